@@ -1,0 +1,48 @@
+#include "game/program.h"
+
+#include "board/board.h"
+#include "game/setup.h"
+#include "presentation/presentation.h"
+#include "screen/cp775.h"
+#include "turns/turns.h"
+
+namespace game {
+
+void RunProgram(GameState& state, screen::Machine& machine) {
+    // Start-up, once per run.
+    BuildTitleCar(state, machine);
+    state.TitleOffset = 0;
+    state.PresentsOffset = 0;
+    state.PresenterOffset = 0;
+    machine.RANDOMIZE(machine.TIMER());
+    PlayOpeningTitle(state, machine);
+    (void)machine.INPUT(); // the title wait: whatever key it is, it is discarded
+
+    // The game loop, until "N".
+    for (;;) {
+        SetUpGame(state, machine);
+        DrawBoard(machine);
+        PlayTurns(state, machine);
+        CelebrateWinner(state, machine);
+        AskReplay(machine);
+    }
+}
+
+void AskReplay(screen::Machine& machine) {
+    for (;;) {
+        machine.CLS();
+        machine.SCREEN(7);
+        machine.COLOR(15);
+        machine.LOCATE(12, 12);
+        machine.PRINT(screen::Cp775("DAR ŽAISITE (T/N) ?"));
+        const screen::Text answer = screen::Machine::UCASE(machine.INPUT());
+        if (answer == "T") {
+            machine.COLOR(15);
+            machine.SCREEN(12);
+            return;
+        }
+        if (answer == "N") machine.END();
+    }
+}
+
+} // namespace game

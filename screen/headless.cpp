@@ -1,0 +1,42 @@
+#include "screen/headless.h"
+
+#include "screen/machine.h"
+
+namespace screen {
+
+HeadlessBackend::HeadlessBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit)
+    : script_(script), poll_limit_(poll_limit) {}
+
+void HeadlessBackend::present(const Screen&) { ++presents_; }
+
+void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
+    if (wait == Wait::UntilKey) {
+        // A blocking read takes the next key whatever its wait.
+        if (script_used_up()) throw ProgramEnd{ProgramEnd::Why::KeysUsedUp};
+        keys.push(script_[next_++].key);
+        empty_polls_ = 0;
+        return;
+    }
+    if (script_used_up()) {
+        if (empty_polls_ >= poll_limit_) throw ProgramEnd{ProgramEnd::Why::PollLimit};
+        ++empty_polls_;
+        return;
+    }
+    if (empty_polls_ >= script_[next_].wait) {
+        keys.push(script_[next_++].key);
+        empty_polls_ = 0;
+        return;
+    }
+    ++empty_polls_;
+}
+
+void HeadlessBackend::sound(std::span<const std::int16_t> samples) {
+    if (keep_sound_) heard_.insert(heard_.end(), samples.begin(), samples.end());
+    clock_ += static_cast<double>(samples.size()) / SampleRate;
+}
+
+void HeadlessBackend::sleep_until(double when) {
+    if (when > clock_) clock_ = when;
+}
+
+} // namespace screen

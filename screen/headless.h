@@ -1,0 +1,50 @@
+#pragma once
+// The backend without a window: keys come from a script, the clock is virtual and every pace
+// point is free, and the speaker's samples are kept for whoever wants to hear them.
+
+#include "screen/backend.h"
+#include "screen/key_queue.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace screen {
+
+// One key of a script, with the number of empty INKEY$ polls it waits for first.
+struct ScriptKey {
+    Key key;
+    std::uint64_t wait = 0;
+};
+
+class HeadlessBackend final : public Backend {
+  public:
+    // poll_limit: once the script is used up, the run stops at the empty INKEY$ poll that
+    // follows poll_limit empty polls in a row (0: at the first).
+    HeadlessBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit);
+
+    void present(const Screen& screen) override;
+    void take_keys(KeyQueue& keys, Wait wait) override;
+    void sound(std::span<const std::int16_t> samples) override;
+    double clock() override { return clock_; }
+    void sleep_until(double when) override;
+    double time_of_day() override { return 0; }
+
+    // Keep what PLAY sounds (off by default, so that a plain run stores nothing).
+    void keep_sound(bool keep) { keep_sound_ = keep; }
+    const std::vector<std::int16_t>& sound_heard() const { return heard_; }
+    std::uint64_t presents() const { return presents_; }
+    bool script_used_up() const { return next_ >= script_.size(); }
+
+  private:
+    std::span<const ScriptKey> script_;
+    std::size_t next_ = 0;
+    std::uint64_t empty_polls_ = 0; // since the last key was handed over
+    std::uint64_t poll_limit_;
+    double clock_ = 0;
+    bool keep_sound_ = false;
+    std::vector<std::int16_t> heard_;
+    std::uint64_t presents_ = 0;
+};
+
+} // namespace screen

@@ -1,0 +1,60 @@
+#include "screen/machine.h"
+
+namespace screen {
+
+namespace {
+Text KeyText(Key key) {
+    Text text;
+    if (key.extended) text.push_back('\0');
+    text.push_back(static_cast<char>(key.byte));
+    return text;
+}
+} // namespace
+
+Key Machine::read_key() {
+    while (keys_.empty()) backend_.take_keys(keys_, Wait::UntilKey);
+    return *keys_.pop();
+}
+
+Text Machine::INKEY() {
+    if (keys_.empty()) {
+        show();
+        backend_.take_keys(keys_, Wait::Poll);
+    }
+    auto key = keys_.pop();
+    if (!key) {
+        ++empty_polls_;
+        return {};
+    }
+    if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_);
+    empty_polls_ = 0;
+    return KeyText(*key);
+}
+
+Text Machine::INPUT() {
+    show();
+    if (observer_) observer_->blocking_read_starts();
+    const Key key = read_key();
+    if (observer_) observer_->key_taken(Statement::INPUT, key, 0);
+    empty_polls_ = 0;
+    return KeyText(key);
+}
+
+// TODO(keyboard): echo and editing.
+void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
+    PRINT(prompt, PrintEnd::Stay);
+    show();
+    if (observer_) observer_->blocking_read_starts();
+    Text line;
+    for (;;) {
+        const Key key = read_key();
+        if (!key.extended && key.byte == 13) break;
+        if (!key.extended && key.byte >= 32) line.push_back(static_cast<char>(key.byte));
+    }
+    if (observer_) observer_->line_taken(line);
+    empty_polls_ = 0;
+    into = line;
+    PRINT(std::string_view{});
+}
+
+} // namespace screen

@@ -1,0 +1,33 @@
+#pragma once
+// The screen itself: one byte a pixel, a colour index 0..15, in either of the two modes.
+
+#include <array>
+#include <cstdint>
+
+namespace screen {
+
+using Colour = std::uint8_t;
+
+inline constexpr int MaxWidth = 640;
+inline constexpr int MaxHeight = 480;
+
+struct Screen {
+    int mode = 12; // 12: 640x480, 7: 320x200
+    int width = 640;
+    int height = 480;
+    std::array<Colour, MaxWidth * MaxHeight> pixels{};
+
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    Colour& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    Colour* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+    const Colour* row(int y) const { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+};
+
+// The default 16-colour palette as 0xRRGGBB, which the program never changes.
+inline constexpr std::array<std::uint32_t, 16> Palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+} // namespace screen

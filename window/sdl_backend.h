@@ -1,0 +1,30 @@
+#pragma once
+// The window: SDL2 shows the screen, reads the keyboard and sounds the speaker.
+
+#include "screen/backend.h"
+
+#include <memory>
+
+namespace window {
+
+class SdlBackend final : public screen::Backend {
+  public:
+    // Returns null (after one line on standard error) when no window can be opened.
+    static std::unique_ptr<SdlBackend> Open();
+    ~SdlBackend() override;
+
+    void present(const screen::Screen& screen) override;
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
+    void sound(std::span<const std::int16_t> samples) override;
+    double clock() override;
+    void sleep_until(double when) override;
+    double time_of_day() override;
+
+    struct Impl;
+
+  private:
+    explicit SdlBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace window
