@@ -1,6 +1,7 @@
 #include "game/game_state.h"
 #include "game/program.h"
 #include "screen/headless.h"
+#include "screen/encoding.h"
 #include "screen/machine.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +28,14 @@ TEST(Program, EndsOnNAtTheReplayQuestion) {
     EXPECT_EQ(machine->screen().mode, 7);
 }
 
+} // namespace
+
+namespace {
+TEST(Encoding, LithuanianLettersRoundTrip) {
+    const std::string bytes = screen::Utf8ToCp775("DAR ŽAISITE ąčęėįšųūž");
+    EXPECT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 0xCF); // Ž
+    EXPECT_EQ(screen::Cp775ToUtf8(bytes), "DAR ŽAISITE ąčęėįšųūž");
+    EXPECT_EQ(screen::Utf8ToCp775("a\xC3\x28z€"), "a(z"); // malformed and unknown are left out
+}
 } // namespace
