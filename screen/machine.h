@@ -6,6 +6,7 @@
 // rounds them to the nearest pixel, half to even. Drawing off the screen is cut off.
 
 #include "screen/backend.h"
+#include "screen/fill.h"
 #include "screen/key_queue.h"
 #include "screen/screen.h"
 #include "screen/text_value.h"
@@ -22,9 +23,9 @@ enum class LineShape { Line, Box, FilledBox };
 
 // The optional arguments of CIRCLE, by name: m.CIRCLE(x, y, r, c, {.start = 0, .end = 4.6f}).
 struct CircleArc {
-    std::optional<float> start; // radians; negative adds a line from the centre to this end
-    std::optional<float> end;
-    std::optional<float> aspect; // default 213/256 in SCREEN 7, 1 in SCREEN 12
+    std::optional<float> start = {}; // radians; negative adds a line from the centre to this end
+    std::optional<float> end = {};
+    std::optional<float> aspect = {}; // default 213/256 in SCREEN 7, 1 in SCREEN 12
 };
 
 // Where PRINT leaves the cursor: after the text (a trailing ";"), or on the next row.
@@ -150,6 +151,7 @@ class Machine {
     double next_tick_ = 0;
     std::uint32_t random_state_ = 0x50000;
     std::optional<double> fixed_seed_;
+    FillScratch fill_; // PAINT's visited bits and stack
 };
 
 // Rounds a single-precision coordinate to the nearest whole pixel, half to even, held within a
