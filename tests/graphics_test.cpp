@@ -327,15 +327,14 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
                 auto small = std::make_unique<screen::Screen>(s());
-                std::array<screen::FillSpan, 3> stack{};
                 screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 scratch->visited, stack);
+                                 *scratch, 3);
                 m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
                 EXPECT_TRUE(s().pixels == expected->pixels);
                 EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->visited.begin(), scratch->visited.end(),
-                                        [](std::uint64_t w) { return w == 0; }));
+                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }
