@@ -93,19 +93,17 @@ int PrevSetBit(const std::uint64_t* bits, int before) {
     return w * 64 + 63 - std::countl_zero(word);
 }
 
-// Of the bits [from, to), those that fall in word w.
-std::uint64_t WordOfRange(int w, int from, int to) {
-    const int low = w * 64;
-    if (to <= low || from >= low + 64) return 0;
-    std::uint64_t mask = AllBits;
-    if (from > low) mask &= AllBits << (from - low);
-    if (to < low + 64) mask &= AllBits >> (low + 64 - to);
-    return mask;
-}
-
 // Sets the bits [from, to), from < to.
 void SetBits(std::uint64_t* bits, int from, int to) {
-    for (int w = from / 64; w <= (to - 1) / 64; ++w) bits[w] |= WordOfRange(w, from, to);
+    const int first = from / 64, last = (to - 1) / 64;
+    const std::uint64_t head = AllBits << (from % 64), tail = AllBits >> (63 - (to - 1) % 64);
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
+    }
+    bits[first] |= head;
+    for (int w = first + 1; w < last; ++w) bits[w] = AllBits;
+    bits[last] |= tail;
 }
 
 // One run of the span fill. A pixel is open while it is not of the border colour and the fill
@@ -162,12 +160,11 @@ class Fill {
         const int limit = any ? NextBit(bits(y), x, screen_.width, true) : screen_.width;
         const int end = PaintUntil(screen_.row(y), x, limit, border_, paint_);
         std::uint64_t* row_bits = visited_.bits.data() + y * FillWordsPerRow;
-        if (any) {
-            SetBits(row_bits, x, end);
-        } else { // the row's first run: its words are written, never read
-            for (int w = 0; w < FillWordsPerRow; ++w) row_bits[w] = WordOfRange(w, x, end);
+        if (!any) { // the row's first run
+            std::fill_n(row_bits, FillWordsPerRow, std::uint64_t{0});
             visited_.row_stamp[y] = visited_.stamp;
         }
+        SetBits(row_bits, x, end);
         return end;
     }
     // The first pixel of the open run that reaches x.
