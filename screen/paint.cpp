@@ -42,7 +42,8 @@ int NextDifferent(const Colour* row, int from, int to, Colour colour) {
             if (differs) return x + std::countr_zero(differs) / 8;
         }
     }
-    while (x < to && row[x] == colour) ++x;
+    while (x < to && row[x] == colour)
+        ++x;
     return x;
 }
 
@@ -59,11 +60,14 @@ int PrevEqual(const Colour* row, int before, Colour colour) {
             if (zero) return x - 1 - std::countl_zero(zero) / 8;
         }
     }
-    while (x > 0 && row[x - 1] != colour) --x;
+    while (x > 0 && row[x - 1] != colour)
+        --x;
     return x - 1;
 }
 
-bool Bit(const std::uint64_t* bits, int x) { return (bits[x / 64] >> (x % 64)) & 1U; }
+bool Bit(const std::uint64_t* bits, int x) {
+    return (bits[x / 64] >> (x % 64)) & 1U;
+}
 
 constexpr std::uint64_t AllBits = ~std::uint64_t{0};
 
@@ -102,7 +106,8 @@ void SetBits(std::uint64_t* bits, int from, int to) {
         return;
     }
     bits[first] |= head;
-    for (int w = first + 1; w < last; ++w) bits[w] = AllBits;
+    for (int w = first + 1; w < last; ++w)
+        bits[w] = AllBits;
     bits[last] |= tail;
 }
 
@@ -140,7 +145,8 @@ class Fill {
             const int top = pending_top_, bottom = pending_bottom_;
             pending_top_ = MaxHeight;
             pending_bottom_ = -1;
-            for (int y = top; y <= bottom; ++y) take_up_pending(y);
+            for (int y = top; y <= bottom; ++y)
+                take_up_pending(y);
         }
     }
 
