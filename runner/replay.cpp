@@ -62,8 +62,10 @@ class Recorder final : public screen::ReadObserver {
         if (!settings_.trace || !result_.error.empty()) return;
         trace_.close();
         std::string error;
-        if (!trace_ ) fail("cannot write " + settings_.trace->string());
-        else if (!trace_file_.commit(error)) fail(error);
+        if (!trace_)
+            fail("cannot write " + settings_.trace->string());
+        else if (!trace_file_.commit(error))
+            fail(error);
     }
 
   private:

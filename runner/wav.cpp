@@ -7,7 +7,8 @@ namespace runner {
 
 namespace {
 void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 } // namespace
 
@@ -29,7 +30,8 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
     Put(out, 16, 2);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     Put(out, data_bytes, 4);
-    for (std::int16_t s : samples) Put(out, static_cast<std::uint16_t>(s), 2);
+    for (std::int16_t s : samples)
+        Put(out, static_cast<std::uint16_t>(s), 2);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot write " + path;

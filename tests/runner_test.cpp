@@ -34,7 +34,8 @@ struct GoodScript {
 
 std::vector<ScriptKey> Chars(std::string_view bytes) {
     std::vector<ScriptKey> keys;
-    for (char c : bytes) keys.push_back({Key::character(static_cast<std::uint8_t>(c))});
+    for (char c : bytes)
+        keys.push_back({Key::character(static_cast<std::uint8_t>(c))});
     return keys;
 }
 
@@ -43,14 +44,24 @@ TEST(KeyScript, ReadsCharactersNamedKeysAndWaits) {
     const GoodScript cases[] = {
         {"", {}},
         {"aZ1 }", Chars("aZ1 }")},
-        {"\xEF\xBB\xBF" "ab", Chars("ab")},              // the byte-order mark is no key
-        {"a\nb\r\nc\rd\n\n", Chars("abcd")},             // line breaks are no keys
-        {"Žą\xC2\xA0", Chars("\xCF\xD0\xFF")},           // code page 775 bytes
+        {"\xEF\xBB\xBF"
+         "ab",
+         Chars("ab")},                         // the byte-order mark is no key
+        {"a\nb\r\nc\rd\n\n", Chars("abcd")},   // line breaks are no keys
+        {"Žą\xC2\xA0", Chars("\xCF\xD0\xFF")}, // code page 775 bytes
         {"{Enter}{Esc}{Backspace}{Tab}{{", Chars("\x0D\x1B\x08\x09{")},
         {"{{Enter}", Chars("{Enter}")},
         {"{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}",
-         {{Key::scan(72)}, {Key::scan(80)}, {Key::scan(75)}, {Key::scan(77)}, {Key::scan(71)},
-          {Key::scan(79)}, {Key::scan(73)}, {Key::scan(81)}, {Key::scan(82)}, {Key::scan(83)}}},
+         {{Key::scan(72)},
+          {Key::scan(80)},
+          {Key::scan(75)},
+          {Key::scan(77)},
+          {Key::scan(71)},
+          {Key::scan(79)},
+          {Key::scan(73)},
+          {Key::scan(81)},
+          {Key::scan(82)},
+          {Key::scan(83)}}},
         {"{F1}{F9}{F10}{F11}{F12}",
          {{Key::scan(59)}, {Key::scan(67)}, {Key::scan(68)}, {Key::scan(133)}, {Key::scan(134)}}},
         {"{wait 3}a", {{Key::character('a'), 3}}},
@@ -90,13 +101,13 @@ TEST(KeyScript, FaultsSayWhatAndWhere) {
         {"a\tb", 1, 2, "U+0009"},
         {"a\r\n\x1B", 2, 1, "U+001B"},
         {"a\r\r\x7F", 3, 1, "U+007F"},
-        {"\xC2\x85", 1, 1, "U+0085"},                // a control character beyond ASCII
-        {"\xEF\xBB\xBF\t", 1, 1, "U+0009"},          // the byte-order mark takes no column
-        {"ab\xEF\xBB\xBF", 1, 3, "U+FEFF"},          // a byte-order mark later on is a character
+        {"\xC2\x85", 1, 1, "U+0085"},       // a control character beyond ASCII
+        {"\xEF\xBB\xBF\t", 1, 1, "U+0009"}, // the byte-order mark takes no column
+        {"ab\xEF\xBB\xBF", 1, 3, "U+FEFF"}, // a byte-order mark later on is a character
         {"€", 1, 1, "U+20AC is not in code page 775"},
-        {"ąč\xC3(", 1, 3, "malformed UTF-8"},       // columns count characters, not bytes
+        {"ąč\xC3(", 1, 3, "malformed UTF-8"}, // columns count characters, not bytes
         {"a\xFF", 1, 2, "malformed UTF-8"},
-        {"\xED\xA0\x80", 1, 1, "malformed UTF-8"},  // a surrogate
+        {"\xED\xA0\x80", 1, 1, "malformed UTF-8"}, // a surrogate
         {"{wait}a", 1, 1, "{wait N}"},
         {"{wait  3}a", 1, 1, "{wait N}"},
         {"{wait 3 }a", 1, 1, "{wait N}"},
@@ -113,7 +124,8 @@ TEST(KeyScript, FaultsSayWhatAndWhere) {
         EXPECT_TRUE(keys.empty()) << c.script;
         EXPECT_EQ(error.line, c.line) << c.script;
         EXPECT_EQ(error.column, c.column) << c.script;
-        EXPECT_NE(error.message.find(c.says), std::string::npos) << c.script << ": " << error.message;
+        EXPECT_NE(error.message.find(c.says), std::string::npos)
+            << c.script << ": " << error.message;
         EXPECT_EQ(error.message.find('\n'), std::string::npos) << c.script;
     }
 }
@@ -135,7 +147,8 @@ Polls PollAll(const char* script, std::uint64_t limit, int most = 100) {
     auto machine = std::make_unique<screen::Machine>(backend);
     Polls polls;
     try {
-        for (int i = 0; i < most; ++i) polls.seen.emplace_back(machine->INKEY().view());
+        for (int i = 0; i < most; ++i)
+            polls.seen.emplace_back(machine->INKEY().view());
     } catch (const screen::ProgramEnd& end) {
         polls.stopped_by_limit = end.why == Why::PollLimit;
     }
@@ -196,7 +209,8 @@ TEST(Trace, NumbersAsTheTraceWritesThem) {
         {-std::numeric_limits<float>::infinity(), "\"-inf\""},
         {std::numeric_limits<float>::quiet_NaN(), "\"nan\""},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(runner::FormatNumber(value), text) << text;
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(runner::FormatNumber(value), text) << text;
 }
 
 game::GameState SomeState() {
@@ -245,10 +259,11 @@ TEST(Trace, RecordsHaveTheirFieldsInOrder) {
     EXPECT_EQ(runner::KeyRecord(9, screen::Statement::INKEY, Key::scan(72), 4, 7, state),
               R"({"n":9,"stmt":"INKEY$","key":[0,72],"empty_polls":4,"mode":7,"state":)" +
                   SomeStateJson + "}");
-    EXPECT_EQ(runner::LineRecord(4, screen::Text(screen::Cp775("ŽANA \"1\"").view()), 12, state),
-              R"({"n":4,"stmt":"LINE INPUT","line":"ŽANA \"1\"","line_bytes":[207,65,78,65,32,34,49,34],)"
-              R"("empty_polls":0,"mode":12,"state":)" +
-                  SomeStateJson + "}");
+    EXPECT_EQ(
+        runner::LineRecord(4, screen::Text(screen::Cp775("ŽANA \"1\"").view()), 12, state),
+        R"({"n":4,"stmt":"LINE INPUT","line":"ŽANA \"1\"","line_bytes":[207,65,78,65,32,34,49,34],)"
+        R"("empty_polls":0,"mode":12,"state":)" +
+            SomeStateJson + "}");
     EXPECT_EQ(runner::EndRecord(Why::KeysUsedUp, 7, state),
               R"({"end":"keys","mode":7,"state":)" + SomeStateJson + "}");
     EXPECT_EQ(runner::EndRecord(Why::PollLimit, 7, state).substr(0, 15), R"({"end":"polls",)");
@@ -263,9 +278,8 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("dice-race-runner-" + std::string(test->name()) + "-" +
-                 std::to_string(::getpid()));
+        path_ = fs::temp_directory_path() / ("dice-race-runner-" + std::string(test->name()) + "-" +
+                                             std::to_string(::getpid()));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -299,7 +313,9 @@ std::vector<ScriptKey> Script(std::string_view text) {
     return keys;
 }
 
-nlohmann::ordered_json Parse(const std::string& line) { return nlohmann::ordered_json::parse(line); }
+nlohmann::ordered_json Parse(const std::string& line) {
+    return nlohmann::ordered_json::parse(line);
+}
 
 TEST(Replay, RecordsAreNumberedAndPicturesNamedAfterThem) {
     TempFolder folder;
@@ -309,14 +325,16 @@ TEST(Replay, RecordsAreNumberedAndPicturesNamedAfterThem) {
     settings.trace = folder / "trace.jsonl";
     settings.keep_trace = true;
     settings.program = [](game::GameState& state, screen::Machine& m) {
-        (void)m.INPUT();                                  // 1, picture 0001
+        (void)m.INPUT(); // 1, picture 0001
         m.SCREEN(7);
-        while (m.INKEY().empty()) {}                      // 2
-        while (m.INKEY().empty()) {}                      // 3, after two empty polls
+        while (m.INKEY().empty()) {
+        } // 2
+        while (m.INKEY().empty()) {
+        } // 3, after two empty polls
         screen::Text name;
-        m.LINE_INPUT("?", name);                          // 4, picture 0004
+        m.LINE_INPUT("?", name); // 4, picture 0004
         state.PlayerTable.PlayerName[1] = name;
-        (void)m.INPUT();                                  // no key left: picture 0005
+        (void)m.INPUT(); // no key left: picture 0005
     };
     const runner::ReplayResult result = runner::Run(settings);
     EXPECT_TRUE(result.error.empty()) << result.error;
@@ -338,9 +356,8 @@ TEST(Replay, RecordsAreNumberedAndPicturesNamedAfterThem) {
     // The line's record is made before the program stores it; the last one after.
     EXPECT_EQ(Parse(result.trace[3])["state"]["players"][0]["name"], "");
     EXPECT_EQ(Parse(result.trace[4])["state"]["players"][0]["name"], "ŽANA");
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"shots", "shots/0001.png",
-                                                        "shots/0004.png", "shots/0005.png",
-                                                        "trace.jsonl"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"shots", "shots/0001.png", "shots/0004.png",
+                                                        "shots/0005.png", "trace.jsonl"}));
 }
 
 TEST(Replay, EachWayOfStoppingHasItsLastRecord) {
@@ -351,10 +368,10 @@ TEST(Replay, EachWayOfStoppingHasItsLastRecord) {
         std::uint64_t records;
     };
     const Case cases[] = {
-        {"ab", 3, Why::End, 2},          // "b" reaches END
-        {"a", 3, Why::PollLimit, 1},     // three empty polls, then the fourth stops
+        {"ab", 3, Why::End, 2},      // "b" reaches END
+        {"a", 3, Why::PollLimit, 1}, // three empty polls, then the fourth stops
         {"a", 0, Why::PollLimit, 1},
-        {"", 3, Why::KeysUsedUp, 0},     // the first blocking read finds nothing
+        {"", 3, Why::KeysUsedUp, 0}, // the first blocking read finds nothing
     };
     for (const Case& c : cases) {
         runner::ReplaySettings settings;
@@ -403,9 +420,8 @@ std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& 
     png_get_PLTE(png, info, &palette, &colours);
     EXPECT_EQ(colours, 16);
     for (int i = 0; i < colours && i < 16; ++i) {
-        const std::uint32_t rgb = static_cast<std::uint32_t>(palette[i].red << 16 |
-                                                             palette[i].green << 8 |
-                                                             palette[i].blue);
+        const std::uint32_t rgb = static_cast<std::uint32_t>(
+            palette[i].red << 16 | palette[i].green << 8 | palette[i].blue);
         EXPECT_EQ(rgb, screen::Palette[static_cast<std::size_t>(i)]) << "colour " << i;
     }
     indices.resize(static_cast<std::size_t>(width * height));
@@ -425,9 +441,9 @@ TEST(Replay, PicturesHoldTheScreenAsItWasAndSoundIsKept) {
     settings.wav = folder / "sound.wav";
     const std::vector<std::int16_t> samples = {0, 1000, -1000, 32767, -32768};
     settings.program = [&](game::GameState&, screen::Machine& m) {
-        m.screen().at(3, 4) = 14;                  // in the picture taken when INPUT$ starts
+        m.screen().at(3, 4) = 14; // in the picture taken when INPUT$ starts
         (void)m.INPUT();
-        m.screen().at(639, 479) = 9;               // only in the final one
+        m.screen().at(639, 479) = 9; // only in the final one
         m.backend().sound(samples);
         m.END();
     };
@@ -496,8 +512,10 @@ struct Outcome {
 // Runs the runner with these arguments (already quoted for the shell).
 Outcome RunReplay(const TempFolder& folder, const std::string& arguments,
                   const std::string& standard_input = "") {
-    const fs::path input = folder.path().parent_path() / (folder.path().filename().string() + ".in");
-    const fs::path errors = folder.path().parent_path() / (folder.path().filename().string() + ".err");
+    const fs::path input =
+        folder.path().parent_path() / (folder.path().filename().string() + ".in");
+    const fs::path errors =
+        folder.path().parent_path() / (folder.path().filename().string() + ".err");
     std::ofstream(input, std::ios::binary) << standard_input;
     const std::string command = std::string("'") + DICE_RACE_REPLAY + "' " + arguments + " <'" +
                                 input.string() + "' 2>'" + errors.string() + "'";
@@ -512,12 +530,14 @@ Outcome RunReplay(const TempFolder& folder, const std::string& arguments,
 
 // Every output option but `except`, each into the folder.
 std::string Outputs(const TempFolder& folder, std::string_view except = "") {
-    const std::pair<const char*, const char*> outputs[] = {
-        {"--trace", "trace.jsonl"}, {"--shots", "shots"}, {"--final", "final.png"},
-        {"--wav", "sound.wav"}};
+    const std::pair<const char*, const char*> outputs[] = {{"--trace", "trace.jsonl"},
+                                                           {"--shots", "shots"},
+                                                           {"--final", "final.png"},
+                                                           {"--wav", "sound.wav"}};
     std::string arguments;
     for (const auto& [option, name] : outputs)
-        if (option != except) arguments += std::string(option) + " '" + (folder / name).string() + "' ";
+        if (option != except)
+            arguments += std::string(option) + " '" + (folder / name).string() + "' ";
     return arguments;
 }
 
@@ -551,7 +571,9 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
         // The last option named is the one at fault; every other output is asked for.
         const std::size_t last = c.arguments.rfind("--");
         const std::string option =
-            last == std::string::npos ? "" : c.arguments.substr(last, c.arguments.find(' ', last) - last);
+            last == std::string::npos
+                ? ""
+                : c.arguments.substr(last, c.arguments.find(' ', last) - last);
         const Outcome outcome = RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb");
         EXPECT_EQ(outcome.status, 2) << c.arguments;
         EXPECT_NE(outcome.standard_error.find(c.says), std::string::npos)
