@@ -133,6 +133,13 @@ TEST(KeyScript, FaultsSayWhatAndWhere) {
 // ---------------------------------------------------------------------------------------------
 // The headless backend's waits and poll limit, seen from the program's reads
 
+std::vector<ScriptKey> Script(std::string_view text) {
+    std::vector<ScriptKey> keys;
+    runner::ScriptError error;
+    EXPECT_TRUE(runner::ParseKeyScript(text, keys, error)) << error.message;
+    return keys;
+}
+
 struct Polls {
     std::vector<std::string> seen; // what each INKEY$ returned, "" included
     bool stopped_by_limit = false;
@@ -140,9 +147,7 @@ struct Polls {
 
 // Polls INKEY$ until the run stops, at most `most` times.
 Polls PollAll(const char* script, std::uint64_t limit, int most = 100) {
-    std::vector<ScriptKey> keys;
-    runner::ScriptError error;
-    EXPECT_TRUE(runner::ParseKeyScript(script, keys, error));
+    const std::vector<ScriptKey> keys = Script(script);
     screen::HeadlessBackend backend(keys, limit);
     auto machine = std::make_unique<screen::Machine>(backend);
     Polls polls;
@@ -172,9 +177,7 @@ TEST(Headless, AWaitHoldsTheNextKeyBackFromPollsOnly) {
     EXPECT_EQ(polls.seen, (std::vector<std::string>{"a", "", "", "", "b", "", "", "c"}));
 
     // A blocking read takes the next key whatever its wait, and the count starts again from it.
-    std::vector<ScriptKey> keys;
-    runner::ScriptError error;
-    ASSERT_TRUE(runner::ParseKeyScript("{wait 50}a{wait 2}b", keys, error));
+    const std::vector<ScriptKey> keys = Script("{wait 50}a{wait 2}b");
     screen::HeadlessBackend backend(keys, 0);
     auto machine = std::make_unique<screen::Machine>(backend);
     EXPECT_EQ(machine->INPUT(), "a");
@@ -304,13 +307,6 @@ class TempFolder {
 std::string ReadAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::vector<ScriptKey> Script(std::string_view text) {
-    std::vector<ScriptKey> keys;
-    runner::ScriptError error;
-    EXPECT_TRUE(runner::ParseKeyScript(text, keys, error)) << error.message;
-    return keys;
 }
 
 nlohmann::ordered_json Parse(const std::string& line) {
