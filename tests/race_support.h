@@ -9,6 +9,7 @@
 #include "screen/machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -42,6 +43,31 @@ inline std::vector<ScriptKey> Throw(int d1, int d2, int d3, char key = ' ') {
     };
     return {stop(d1), stop(d2), stop(d3), {Key::character(' ')}};
 }
+
+// Where the cursor stood, and in what colour, each time a blocking read began to wait; and how
+// many keys each statement took.
+struct ReadRecorder final : screen::ReadObserver {
+    explicit ReadRecorder(const screen::Machine& m) : machine(m) {}
+    struct Wait {
+        int row, column, colour;
+    };
+    void blocking_read_starts() override {
+        const auto& text = machine.text();
+        waits.push_back({text.row, text.column, text.colour});
+        if (on_wait) on_wait();
+    }
+    void key_taken(screen::Statement statement, Key, int) override {
+        if (statement == screen::Statement::INKEY) ++inkey_keys;
+        if (statement == screen::Statement::INPUT) ++input_keys;
+    }
+    void line_taken(const screen::Text& line) override { lines.push_back(line); }
+
+    const screen::Machine& machine;
+    std::function<void()> on_wait; // called as each blocking read begins to wait
+    std::vector<Wait> waits;
+    std::vector<screen::Text> lines;
+    int inkey_keys = 0, input_keys = 0;
+};
 
 struct Game {
     explicit Game(std::vector<ScriptKey> keys, std::uint64_t poll_limit = 0)
