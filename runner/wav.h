@@ -1,5 +1,5 @@
 #pragma once
-// What the speaker sounded, as a mono 16-bit PCM WAV file.
+// What the speaker sounded, as a WAV file: mono, 16-bit PCM.
 
 #include <cstdint>
 #include <span>
@@ -7,8 +7,8 @@
 
 namespace runner {
 
-// Writes the samples at `rate` samples a second to `path`; on a fault returns false with a
-// message.
+// Writes the samples to `path`. On failure returns false with the reason in `error` and leaves
+// no file behind.
 bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int rate,
               std::string& error);
 
