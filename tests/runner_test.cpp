@@ -281,8 +281,9 @@ class TempFolder {
   public:
     TempFolder() {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / ("dice-race-runner-" + std::string(test->name()) + "-" +
-                                             std::to_string(::getpid()));
+        path_ =
+            fs::temp_directory_path() / ("dice-race-runner-" + std::string(test->name()) + "-" +
+                                         std::to_string(::getpid()) + "-" + std::to_string(made++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -301,6 +302,7 @@ class TempFolder {
     }
 
   private:
+    static inline int made = 0;
     fs::path path_;
 };
 
@@ -311,6 +313,11 @@ std::string ReadAll(const fs::path& path) {
 
 nlohmann::ordered_json Parse(const std::string& line) {
     return nlohmann::ordered_json::parse(line);
+}
+
+// The head of a record: everything before its state.
+std::string Head(const std::string& record) {
+    return record.substr(0, record.find(",\"state\""));
 }
 
 TEST(Replay, RecordsAreNumberedAndPicturesNamedAfterThem) {
@@ -340,15 +347,16 @@ TEST(Replay, RecordsAreNumberedAndPicturesNamedAfterThem) {
     EXPECT_EQ(ReadAll(*settings.trace), result.trace[0] + "\n" + result.trace[1] + "\n" +
                                             result.trace[2] + "\n" + result.trace[3] + "\n" +
                                             result.trace[4] + "\n");
-    const auto head = [&](std::size_t i) {
-        return result.trace[i].substr(0, result.trace[i].find(",\"state\""));
-    };
-    EXPECT_EQ(head(0), R"({"n":1,"stmt":"INPUT$","key":[120],"empty_polls":0,"mode":12)");
-    EXPECT_EQ(head(1), R"({"n":2,"stmt":"INKEY$","key":[121],"empty_polls":0,"mode":7)");
-    EXPECT_EQ(head(2), R"({"n":3,"stmt":"INKEY$","key":[122],"empty_polls":2,"mode":7)");
-    EXPECT_EQ(head(3), R"({"n":4,"stmt":"LINE INPUT","line":"ŽANA","line_bytes":[207,65,78,65],)"
-                       R"("empty_polls":0,"mode":7)");
-    EXPECT_EQ(head(4), R"({"end":"keys","mode":7)");
+    EXPECT_EQ(Head(result.trace[0]),
+              R"({"n":1,"stmt":"INPUT$","key":[120],"empty_polls":0,"mode":12)");
+    EXPECT_EQ(Head(result.trace[1]),
+              R"({"n":2,"stmt":"INKEY$","key":[121],"empty_polls":0,"mode":7)");
+    EXPECT_EQ(Head(result.trace[2]),
+              R"({"n":3,"stmt":"INKEY$","key":[122],"empty_polls":2,"mode":7)");
+    EXPECT_EQ(Head(result.trace[3]),
+              R"({"n":4,"stmt":"LINE INPUT","line":"ŽANA","line_bytes":[207,65,78,65],)"
+              R"("empty_polls":0,"mode":7)");
+    EXPECT_EQ(Head(result.trace[4]), R"({"end":"keys","mode":7)");
     // The line's record is made before the program stores it; the last one after.
     EXPECT_EQ(Parse(result.trace[3])["state"]["players"][0]["name"], "");
     EXPECT_EQ(Parse(result.trace[4])["state"]["players"][0]["name"], "ŽANA");
@@ -476,24 +484,42 @@ TEST(Replay, PicturesHoldTheScreenAsItWasAndSoundIsKept) {
     EXPECT_TRUE(runner::Run(settings).sound.empty());
 }
 
-// The program's own flow, as far as it stands: the title wait's key is the first record and
-// answers nothing after it.
-TEST(Replay, TheTitleKeyIsTakenByTheTitleWaitAndDiscarded) {
-    for (const char* script : {"T", "{wait 100000}T"}) { // a key typed while the title runs
+// The program's own flow up to the first turn. The title wait takes the first key and discards
+// it, even one that looks like an answer, and even one held back by a wait (a key typed while
+// the title is still running is there when the title ends).
+TEST(Replay, TheTitleKeyIsDiscardedAndTheQuestionsFollow) {
+    for (const char* script :
+         {"Tn2{Enter}ana{Enter}ben{Enter}", "{wait 100000}Tn2{Enter}ana{Enter}ben{Enter}"}) {
+        TempFolder folder;
         runner::ReplaySettings settings;
         settings.script = Script(script);
-        settings.poll_limit = 20;
+        settings.poll_limit = 50;
+        settings.shots = folder / "shots";
         settings.keep_trace = true;
         const runner::ReplayResult result = runner::Run(settings);
-        ASSERT_EQ(result.trace.size(), 2u) << script;
-        const auto first = Parse(result.trace[0]);
-        EXPECT_EQ(first["n"], 1);
-        EXPECT_EQ(first["stmt"], "INPUT$");
-        EXPECT_EQ(first["key"], nlohmann::ordered_json::array({84}));
-        EXPECT_EQ(first["empty_polls"], 0);
-        EXPECT_EQ(first["mode"], 12);
-        EXPECT_NE(result.state->ComputerPlays, 1.0f) << "the title key answered a question";
-        EXPECT_NE(result.end, Why::End);
+        ASSERT_EQ(result.trace.size(), 6u) << script;
+        EXPECT_EQ(Head(result.trace[0]),
+                  R"({"n":1,"stmt":"INPUT$","key":[84],"empty_polls":0,"mode":12)");
+        EXPECT_EQ(Head(result.trace[1]),
+                  R"({"n":2,"stmt":"INPUT$","key":[110],"empty_polls":0,"mode":12)");
+        EXPECT_EQ(Head(result.trace[2]),
+                  R"({"n":3,"stmt":"LINE INPUT","line":"2","line_bytes":[50],)"
+                  R"("empty_polls":0,"mode":12)");
+        EXPECT_EQ(Head(result.trace[3]),
+                  R"({"n":4,"stmt":"LINE INPUT","line":"ana","line_bytes":[97,110,97],)"
+                  R"("empty_polls":0,"mode":12)");
+        // Each record shows the state before its key or line is acted on.
+        EXPECT_EQ(Parse(result.trace[2])["state"]["player_count"], 0);
+        EXPECT_EQ(Parse(result.trace[3])["state"]["player_count"], 2);
+        EXPECT_EQ(Parse(result.trace[3])["state"]["players"][0]["name"], "");
+        EXPECT_EQ(Parse(result.trace[4])["state"]["players"][0]["name"], "ANA");
+        // The first turn's dice poll without keys until the limit.
+        EXPECT_EQ(Head(result.trace[5]), R"({"end":"polls","mode":7)");
+        EXPECT_EQ(result.state->ComputerPlays, 0.0f) << "the title key answered a question";
+        EXPECT_EQ(result.state->PlayerCount, 2.0f);
+        EXPECT_EQ(folder.names(),
+                  (std::vector<std::string>{"shots", "shots/0001.png", "shots/0002.png",
+                                            "shots/0003.png", "shots/0004.png", "shots/0005.png"}));
     }
 }
 
@@ -582,12 +608,17 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
 }
 
 TEST(ReplayCommand, TheSameScriptAndSeedGiveTheSameFiles) {
-    TempFolder first, second;
-    const std::string script = "x{wait 5}y{Enter}ab{Esc}ANA{Enter}tn";
+    TempFolder first, second, other_seed;
+    // One human and the computer, whose dice come from the random numbers.
+    const std::string script = "xT1{Enter}ana{Enter}{wait 3}a{wait 5}b{wait 2}c d"
+                               "{wait 7}a{wait 1}b{wait 4}c d{wait 2}a{wait 9}b{wait 3}c d";
     const Outcome a = RunReplay(first, "--keys - --seed 7 " + Outputs(first), script);
     const Outcome b = RunReplay(second, "--type '" + script + "' --seed 7 " + Outputs(second));
+    const Outcome c =
+        RunReplay(other_seed, "--type '" + script + "' --seed 12345 " + Outputs(other_seed));
     ASSERT_EQ(a.status, 0) << a.standard_error;
     ASSERT_EQ(b.status, 0) << b.standard_error;
+    ASSERT_EQ(c.status, 0) << c.standard_error;
     EXPECT_TRUE(a.standard_error.empty());
     const std::vector<std::string> names = first.names();
     EXPECT_EQ(names, second.names());
@@ -596,6 +627,7 @@ TEST(ReplayCommand, TheSameScriptAndSeedGiveTheSameFiles) {
         if (!fs::is_directory(first / name)) {
             EXPECT_EQ(ReadAll(first / name), ReadAll(second / name)) << name;
         }
+    EXPECT_NE(ReadAll(first / "trace.jsonl"), ReadAll(other_seed / "trace.jsonl"));
 
     // Every line is a record; the last one says how the run ended.
     std::ifstream trace(first / "trace.jsonl");
