@@ -296,7 +296,7 @@ class TempFolder {
     std::vector<std::string> names() const {
         std::vector<std::string> all;
         for (const auto& entry : fs::recursive_directory_iterator(path_))
-            all.push_back(fs::relative(entry.path(), path_).string());
+            all.push_back(entry.path().lexically_relative(path_).string());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -313,6 +313,28 @@ std::string ReadAll(const fs::path& path) {
 
 nlohmann::ordered_json Parse(const std::string& line) {
     return nlohmann::ordered_json::parse(line);
+}
+
+// An output through a symbolic link lands where the link points, and the link stays; one that
+// is no ordinary file (a device) is written in place, never renamed over.
+TEST(Replay, OutputsFollowLinksAndLeaveDevicesInPlace) {
+    TempFolder folder;
+    std::ofstream(folder / "real.jsonl") << "old";
+    fs::create_symlink(folder / "real.jsonl", folder / "link.jsonl");
+    fs::create_symlink("/dev/null", folder / "null.png");
+    runner::ReplaySettings settings;
+    settings.script = Script("a");
+    settings.trace = folder / "link.jsonl";
+    settings.final_picture = folder / "null.png";
+    settings.keep_trace = true;
+    settings.program = [](game::GameState&, screen::Machine& m) { (void)m.INPUT(); };
+    const runner::ReplayResult result = runner::Run(settings);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jsonl"));
+    EXPECT_TRUE(fs::is_symlink(folder / "null.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(ReadAll(folder / "real.jsonl"), result.trace[0] + "\n" + result.trace[1] + "\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"link.jsonl", "null.png", "real.jsonl"}));
 }
 
 // The head of a record: everything before its state.
