@@ -148,7 +148,7 @@ class Machine {
     int empty_polls_ = 0;
     bool dirty_ = true;
     double next_tick_ = 0;
-    std::uint32_t random_state_ = 0x50000;
+    std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE
     std::optional<double> fixed_seed_;
 };
 
