@@ -115,4 +115,20 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
         EXPECT_EQ(fixed.machine->RND(), b.machine->RND());
 }
 
+// A clock at 12:34:56.789 in the afternoon.
+struct ClockBackend final : screen::Backend {
+    void present(const screen::Screen&) override {}
+    void take_keys(screen::KeyQueue&, screen::Wait) override {}
+    void sound(std::span<const std::int16_t>) override {}
+    double clock() override { return 0; }
+    void sleep_until(double) override {}
+    double time_of_day() override { return 12 * 3600 + 34 * 60 + 56.789; }
+};
+
+TEST(Random, TimerCountsWholeHundredthsSinceMidnight) {
+    ClockBackend backend;
+    auto machine = std::make_unique<Machine>(backend);
+    EXPECT_DOUBLE_EQ(machine->TIMER(), 45296.78);
+}
+
 } // namespace
