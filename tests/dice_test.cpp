@@ -1,3 +1,4 @@
+#include "game/pace.h"
 #include "screen/cp775.h"
 #include "tests/race_support.h"
 #include "turns/dice.h"
@@ -42,6 +43,8 @@ TEST(StopDie, StopsAtTheValueShownBeforeThePoll) {
         EXPECT_EQ(key, "a");
         // Every value reached the screen before the keyboard was asked.
         EXPECT_GE(g.backend.presents() - presents, wait + 1) << wait;
+        // and stayed there for one frame of the die's pace
+        EXPECT_NEAR(g.backend.clock(), static_cast<double>(wait + 1) / game::pace::DieRate, 1e-6);
     }
 }
 
