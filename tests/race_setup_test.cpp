@@ -3,7 +3,6 @@
 #include "tests/race_support.h"
 
 #include <gtest/gtest.h>
-
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +26,8 @@ void ExpectCounts(std::span<const CountCase> cases) {
     for (const CountCase& c : cases) {
         const int humans = static_cast<int>(c.players) - (c.keys[0] == 't' || c.keys[0] == 'T');
         std::string keys(c.keys);
-        for (int n = 0; n < humans; ++n) keys += "P\r";
+        for (int n = 0; n < humans; ++n)
+            keys += "P\r";
         Game g(Keys(keys));
         ReadRecorder reads(*g.machine);
         g.machine->set_observer(&reads);
@@ -43,8 +43,7 @@ void ExpectCounts(std::span<const CountCase> cases) {
             EXPECT_EQ(reads.waits[1 + q].column, 51);
         }
         const bool computer = g.state->ComputerPlays == 1;
-        EXPECT_EQ(g.state->PlayerTable.PlayerName[game::Slot(c.players)] == "KOMPIUTERIS",
-                  computer)
+        EXPECT_EQ(g.state->PlayerTable.PlayerName[game::Slot(c.players)] == "KOMPIUTERIS", computer)
             << c.keys;
         EXPECT_EQ(g.machine->screen().mode, 7);
     }
@@ -52,11 +51,11 @@ void ExpectCounts(std::span<const CountCase> cases) {
 
 TEST(SetUpGame, PlayerCountIsAskedUntilValid) {
     const CountCase cases[] = {
-        {"n1\r2\r", 2, 2},                  // one human needs the computer
-        {"t1\r", 2, 1},                     // and has it
-        {"T9\r", 10, 1},                    // nine humans and the computer
-        {"N10\r0\r-3\r\rabc\r9\r", 9, 6},   // too many, none, negative, empty, no number
-        {"n2abc\r", 2, 1},                  // a number followed by text is that number
+        {"n1\r2\r", 2, 2},                // one human needs the computer
+        {"t1\r", 2, 1},                   // and has it
+        {"T9\r", 10, 1},                  // nine humans and the computer
+        {"N10\r0\r-3\r\rabc\r9\r", 9, 6}, // too many, none, negative, empty, no number
+        {"n2abc\r", 2, 1},                // a number followed by text is that number
         {"t10\r0.5\r1\r", 2, 3},
     };
     ExpectCounts(cases);

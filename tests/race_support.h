@@ -26,7 +26,8 @@ inline constexpr char Enter = '\r';
 // Every byte a key, none waiting.
 inline std::vector<ScriptKey> Keys(std::string_view bytes) {
     std::vector<ScriptKey> keys;
-    for (char ch : bytes) keys.push_back({Key::character(static_cast<std::uint8_t>(ch))});
+    for (char ch : bytes)
+        keys.push_back({Key::character(static_cast<std::uint8_t>(ch))});
     return keys;
 }
 
@@ -93,7 +94,8 @@ struct Game {
         state->PlayerCount = static_cast<float>(players);
         state->ComputerPlays = computer ? 1.0f : 0.0f;
         for (int n = 1; n <= players; ++n)
-            state->PlayerTable.PlayerName[n] = screen::Text(std::string_view(&"ABCDEFGHIJ"[n - 1], 1));
+            state->PlayerTable.PlayerName[n] =
+                screen::Text(std::string_view(&"ABCDEFGHIJ"[n - 1], 1));
         if (computer) state->PlayerTable.PlayerName[players] = screen::Text("KOMPIUTERIS");
         machine->SCREEN(7);
         game::DrawBoard(*machine);
