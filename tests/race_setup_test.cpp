@@ -118,6 +118,34 @@ TEST(SetUpGame, NamesAreUpperCasedAndAtMostTwelveBytes) {
     EXPECT_EQ(g.machine->text().colour, 15);
 }
 
+// Each question as the player sees it when the game waits for the answer: where its text stands
+// on the 640x480 screen (text row 15 is y 224..239), and in what colour.
+TEST(SetUpGame, EveryTextInItsPlace) {
+    Game g(Keys("xn2\rabcdefghijklm\r A\rB\r"));
+    ReadRecorder reads(*g.machine);
+    g.machine->set_observer(&reads);
+    EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt);
+    struct Want {
+        int left, right; // the first and last text cell's pixels
+        int colour;
+        int blank_cells = 0; // at the end of the text
+    };
+    const Want question{152, 463, 15}, count{192, 399, 15, 1}, name{208, 423, 15},
+        notice{176, 447, 4};
+    const Want wants[] = {question, question, count, name, notice, name, name};
+    ASSERT_EQ(reads.waits.size(), std::size(wants));
+    for (std::size_t w = 0; w < std::size(wants); ++w) {
+        const race_test::Ink& ink = reads.waits[w].ink;
+        EXPECT_GE(ink.left, wants[w].left) << w;
+        EXPECT_GT(ink.left, wants[w].left - 8) << w; // ink in the first cell
+        EXPECT_LE(ink.right, wants[w].right) << w;
+        EXPECT_GT(ink.right, wants[w].right - 8 * (1 + wants[w].blank_cells)) << w; // the last
+        EXPECT_GE(ink.top, 224) << w;
+        EXPECT_LE(ink.bottom, 239) << w;
+        EXPECT_EQ(ink.colours, 1u << wants[w].colour) << w;
+    }
+}
+
 TEST(SetUpGame, ResetsOnlyTheNewGamesPlayers) {
     Game g(Keys("t1\rA\r"));
     for (int n = 1; n <= 4; ++n) {

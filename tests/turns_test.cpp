@@ -136,6 +136,22 @@ TEST(PlayTurn, TheComputersTurnWaitsForAKeyLikeAHumans) {
     EXPECT_EQ(reads.input_keys, 1);
     ASSERT_EQ(reads.waits.size(), 1u);
     EXPECT_EQ(reads.waits[0].colour, 15); // the name's colour is not left for the dice
+    // "KOMPIUTERIS" in the computer's colour fills 11 of the name field's 12 cells.
+    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    EXPECT_EQ(ink.colours, 1u << 6);
+    EXPECT_LT(ink.left, 224);
+    EXPECT_GT(ink.right, 295);
+    EXPECT_LE(ink.right, 303);
+}
+
+TEST(PlayTurns, TheNameFieldShowsOnlyThePlayersName) {
+    Game g(Throw(2, 3, 4));
+    g.OnBoard(2);
+    g.state->PlayerTable.PlayerName[1] = screen::Text("ABCDEFGHIJKL");
+    EXPECT_EQ(g.Run(game::PlayTurns), Why::PollLimit); // at player 2's first die
+    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    EXPECT_EQ(ink.colours, 1u << 5); // "B", in player 2's colour, and nothing of the 12 before
+    EXPECT_LE(ink.right, 223);
 }
 
 // A whole game through the program: the title key, two players, each entering on a 6 and then
