@@ -63,7 +63,6 @@ TEST(SetUpGame, PlayerCountIsAskedUntilValid) {
 
 // The names, the computer's number and the rotation all count whole players.
 TEST(SetUpGame, AFractionalCountIsAskedAgain) {
-    if (screen::Machine::VAL("2.5") != 2.5f) GTEST_SKIP() << "VAL reads no decimals yet";
     const CountCase cases[] = {{"n2.5\r3\r", 3, 2}, {"t1.5\r1\r", 2, 2}, {"t9.5\r9\r", 10, 2}};
     ExpectCounts(cases);
 }
