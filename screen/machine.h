@@ -7,9 +7,11 @@
 
 #include "screen/backend.h"
 #include "screen/key_queue.h"
+#include "screen/music.h"
 #include "screen/screen.h"
 #include "screen/text_value.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,8 +61,6 @@ struct TextState {
     int row = 1, column = 1; // the cursor, counting from 1
     int colour = 15;
 };
-
-inline constexpr int SampleRate = 44100;
 
 class Machine {
   public:
@@ -150,6 +150,9 @@ class Machine {
     double next_tick_ = 0;
     std::uint32_t random_state_ = 0x50000;
     std::optional<double> fixed_seed_;
+    MusicSettings music_;
+    // PLAY hands the speaker its samples from here, a chunk at a time.
+    std::array<std::int16_t, 1024> sound_chunk_{};
 };
 
 // Rounds a single-precision coordinate to the nearest whole pixel, half to even, held within a
