@@ -37,7 +37,8 @@ void CelebrateWinner(GameState& state, screen::Machine& m) {
     float c = 1;
     for (;;) {
         if (c == 16) c = 1;
-        for (int burst = 1; burst <= 5; ++burst) FireBurst(m, c);
+        for (int burst = 1; burst <= 5; ++burst)
+            FireBurst(m, c);
         m.COLOR(static_cast<int>(c));
         m.LOCATE(15, 35);
         m.PRINT(screen::Cp775("LAIMĖJO "), screen::PrintEnd::Stay);
