@@ -545,6 +545,35 @@ TEST(Replay, TheTitleKeyIsDiscardedAndTheQuestionsFollow) {
     }
 }
 
+// A whole game: every key is "n", which stops dice, ends the celebration and then answers the
+// replay question, so the run ends by END, with the celebration's notes in the sound.
+TEST(Replay, AWholeGameEndsByEndWithItsSound) {
+    std::string script = "xT1{Enter}ana{Enter}";
+    for (int turn = 0; turn < 400; ++turn)
+        script += "{wait 3}n{wait 5}n{wait 2}nn";
+    runner::ReplaySettings settings;
+    settings.script = Script(script);
+    settings.keep_trace = true;
+    settings.keep_sound = true;
+    const runner::ReplayResult result = runner::Run(settings);
+    EXPECT_EQ(result.end, Why::End);
+    ASSERT_GE(result.trace.size(), 3u);
+    const std::size_t last = result.trace.size() - 1;
+    EXPECT_EQ(Head(result.trace[last]), R"({"end":"END","mode":7)");
+    // The celebration finds its key by INKEY$; the replay question takes its own by INPUT$.
+    const auto answer = Parse(result.trace[last - 1]);
+    EXPECT_EQ(answer["stmt"], "INPUT$");
+    EXPECT_EQ(answer["key"], nlohmann::ordered_json::array({110}));
+    EXPECT_EQ(answer["mode"], 7);
+    EXPECT_EQ(Parse(result.trace[last - 2])["stmt"], "INKEY$");
+    EXPECT_EQ(Parse(result.trace[last - 2])["mode"], 12);
+    for (std::size_t i = 0; i < last; ++i)
+        EXPECT_EQ(Parse(result.trace[i])["n"], i + 1);
+    // Three notes of about half a second each.
+    EXPECT_GT(result.sound.size(), static_cast<std::size_t>(screen::SampleRate));
+    EXPECT_LT(result.sound.size(), static_cast<std::size_t>(2 * screen::SampleRate));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real executable
 
