@@ -105,6 +105,7 @@ TEST(KeyScript, FaultsSayWhatAndWhere) {
         {"\xEF\xBB\xBF\t", 1, 1, "U+0009"}, // the byte-order mark takes no column
         {"ab\xEF\xBB\xBF", 1, 3, "U+FEFF"}, // a byte-order mark later on is a character
         {"€", 1, 1, "U+20AC is not in code page 775"},
+        {"a\n\xF0\x9F\x98\x80", 2, 1, "U+1F600 is not in code page 775"},
         {"ąč\xC3(", 1, 3, "malformed UTF-8"}, // columns count characters, not bytes
         {"a\xFF", 1, 2, "malformed UTF-8"},
         {"\xED\xA0\x80", 1, 1, "malformed UTF-8"}, // a surrogate
