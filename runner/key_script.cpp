@@ -160,6 +160,11 @@ class Parser {
 bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
                     ScriptError& error) {
     keys.clear();
+    // Lines and columns count in int, and no script needs more.
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
+        error = {1, 1, "script too long"};
+        return false;
+    }
     if (Parser(utf8, keys, error).run()) return true;
     keys.clear();
     return false;
