@@ -25,6 +25,7 @@ enum class LineShape { Line, Box, FilledBox };
 
 // The optional arguments of CIRCLE, by name: m.CIRCLE(x, y, r, c, {.start = 0, .end = 4.6f}).
 struct CircleArc {
+    // Each left out by default, so that a call may name only the arguments it gives.
     std::optional<float> start = {}; // radians; negative adds a line from the centre to this end
     std::optional<float> end = {};
     std::optional<float> aspect = {}; // default 213/256 in SCREEN 7, 1 in SCREEN 12
