@@ -62,8 +62,10 @@ class Recorder final : public screen::ReadObserver {
         if (!settings_.trace || !result_.error.empty()) return;
         trace_.close();
         std::string error;
-        if (!trace_ ) fail("cannot write " + settings_.trace->string());
-        else if (!trace_file_.commit(error)) fail(error);
+        if (!trace_)
+            fail("cannot write " + settings_.trace->string());
+        else if (!trace_file_.commit(error))
+            fail(error);
     }
 
   private:
@@ -99,9 +101,13 @@ bool WriteSound(const std::filesystem::path& path, const std::vector<std::int16_
     return pending.commit(error);
 }
 
-void Play(game::GameState& state, screen::Machine& machine, ReplayResult& result) {
+void Play(const Program& program, game::GameState& state, screen::Machine& machine,
+          ReplayResult& result) {
     try {
-        game::RunProgram(state, machine);
+        if (program)
+            program(state, machine);
+        else
+            game::RunProgram(state, machine);
     } catch (const screen::ProgramEnd& end) {
         result.end = end.why;
     }
@@ -125,7 +131,7 @@ ReplayResult Run(const ReplaySettings& settings) {
     if (failed) {
         result.error = "cannot make " + settings.shots->string() + ": " + failed.message();
     } else if (recorder.open(result.error)) {
-        Play(*result.state, *machine, result);
+        Play(settings.program, *result.state, *machine, result);
         recorder.finish(result.end);
     }
     machine->set_observer(nullptr);

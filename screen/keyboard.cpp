@@ -13,7 +13,8 @@ Text KeyText(Key key) {
 } // namespace
 
 Key Machine::read_key() {
-    while (keys_.empty()) backend_.take_keys(keys_, Wait::UntilKey);
+    while (keys_.empty())
+        backend_.take_keys(keys_, Wait::UntilKey);
     return *keys_.pop();
 }
 
@@ -68,7 +69,8 @@ void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
             line.pop_back();
             unecho();
         } else if (key.byte == 27) {
-            for (; !line.empty(); line.pop_back()) unecho();
+            for (; !line.empty(); line.pop_back())
+                unecho();
         } else if (key.byte >= 32 && line.push_back(static_cast<char>(key.byte))) {
             print_bytes(line.view().substr(line.size() - 1));
         }
