@@ -1,21 +1,23 @@
 #include "game/game_state.h"
 #include "game/program.h"
-#include "screen/headless.h"
 #include "screen/encoding.h"
+#include "screen/headless.h"
 #include "screen/machine.h"
+#include "tests/race_support.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-using screen::Key;
 using screen::ScriptKey;
 
 TEST(Program, EndsOnNAtTheReplayQuestion) {
-    std::vector<ScriptKey> script = {{Key::character(' ')}, {Key::character('x')},
-                                     {Key::character('n')}};
+    // A whole game, the celebration's key, then the replay question.
+    std::vector<ScriptKey> script = race_test::WholeGame();
+    race_test::Append(script, race_test::Keys(" xn"));
     screen::HeadlessBackend backend(script, 100);
     auto machine = std::make_unique<screen::Machine>(backend);
     auto state = std::make_unique<game::GameState>();
@@ -26,6 +28,10 @@ TEST(Program, EndsOnNAtTheReplayQuestion) {
         EXPECT_EQ(end.why, screen::ProgramEnd::Why::End);
     }
     EXPECT_EQ(machine->screen().mode, 7);
+    EXPECT_EQ(state->CurrentPlayer, 1);
+    EXPECT_EQ(state->PlayerTable.TrackPosition[1], 90);
+    EXPECT_EQ(state->PlayerTable.TrackPosition[2], 80);
+    EXPECT_TRUE(backend.script_used_up());
 }
 
 } // namespace
