@@ -381,8 +381,8 @@ void ReferenceFill(screen::Screen& screen, int x, int y, screen::Colour paint,
     }
 }
 
-// Random walls and islands, filled by the machine and, with a stack of a few spans that must
-// overflow, by the span fill on its own: both as the reference.
+// Random walls and islands, filled by the machine and, with a stack of a few spans or none that
+// must overflow, by the span fill on its own: all as the reference.
 TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
     auto scratch = std::make_unique<screen::FillScratch>();
     std::uint32_t random = 12345;
@@ -400,15 +400,17 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 m->PSET(float(sx), float(sy), 0);
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
-                auto small = std::make_unique<screen::Screen>(s());
-                screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 *scratch, 3);
-                m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
+                for (std::size_t capacity : {0, 3}) {
+                    auto small = std::make_unique<screen::Screen>(s());
+                    screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
+                                     *scratch, capacity);
+                    EXPECT_TRUE(small->pixels == expected->pixels) << capacity;
+                    EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                            [](std::uint64_t word) { return word == 0; }));
+                }
+                m->PAINT(float(sx), float(sy), paint, border);
                 EXPECT_TRUE(s().pixels == expected->pixels);
-                EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
-                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }
