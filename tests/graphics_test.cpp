@@ -417,10 +417,13 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
 }
 
 TEST_F(Graphics, PaintCoversAnOpenScreen) {
+    const auto count = [&](int colour) {
+        return std::count(s().pixels.begin(), s().pixels.end(), colour);
+    };
     m->PAINT(0, 479, 2, 15);
-    EXPECT_EQ(of_colour(2).size(), 640u * 480u);
+    EXPECT_EQ(count(2), 640 * 480);
     m->PAINT(639, 0, 6); // paint = border: the seed is not of colour 6, so all turns 6
-    EXPECT_EQ(of_colour(6).size(), 640u * 480u);
+    EXPECT_EQ(count(6), 640 * 480);
 }
 
 // --- SCREEN and CLS ---
