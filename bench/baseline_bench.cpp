@@ -28,4 +28,4 @@ BENCHMARK(BM_Memcpy)->Args({640, 480})->Args({320, 200})->Args({231, 68});
 
 } // namespace
 
-BENCHMARK_MAIN();
+
