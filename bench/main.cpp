@@ -73,7 +73,9 @@ class BesideReporter final : public benchmark::ConsoleReporter {
             const auto baseline = baselines_.find(reading.baseline);
             if (baseline == baselines_.end()) continue;
             const double ratio = seconds / baseline->second;
+            const std::string own = run.report_label;
             run.report_label = Ratio(ratio) + " x " + reading.baseline.substr(3);
+            if (!own.empty()) run.report_label += " (" + own + ")";
             rows_.push_back({name, seconds, reading, ratio});
         }
         ConsoleReporter::ReportRuns(labelled);
@@ -81,8 +83,8 @@ class BesideReporter final : public benchmark::ConsoleReporter {
 
     // Each figure beside its baseline, and whether it keeps its limit.
     void Table() const {
-        std::printf("\n%-44s %12s %10s  %-16s %s\n", "benchmark", "time", "ratio",
-                    "baseline", "limit");
+        std::printf("\n%-44s %12s %10s  %-16s %s\n", "benchmark", "time", "ratio", "baseline",
+                    "limit");
         int missed = 0;
         for (const Row& row : rows_) {
             std::string limit;
@@ -132,10 +134,9 @@ int main(int argc, char** argv) {
     const std::string filter = benchmark::GetBenchmarkFilter();
     bench::BesideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_Mem");
-    benchmark::RunSpecifiedBenchmarks(&reporter,
-                                      filter.empty() || filter == "." || filter == "all"
-                                          ? std::string("-^BM_Mem")
-                                          : filter);
+    benchmark::RunSpecifiedBenchmarks(&reporter, filter.empty() || filter == "." || filter == "all"
+                                                     ? std::string("-^BM_Mem")
+                                                     : filter);
     reporter.Table();
     benchmark::Shutdown();
     return 0;

@@ -2,7 +2,6 @@
 // celebration, each frame timed inside a whole scripted game.
 #include "bench/beside.h"
 #include "bench/support.h"
-
 #include "board/board.h"
 #include "board/car_token.h"
 #include "board/track.h"
@@ -54,8 +53,12 @@ BENCHMARK(BM_CarMove);
 
 using Kind = std::function<bool(const bench::Frame&)>;
 
-bool InTitle(const bench::Frame& f) { return f.reads == 0; }
-bool Near(double period, double rate) { return std::fabs(period * rate - 1) < 1e-6; }
+bool InTitle(const bench::Frame& f) {
+    return f.reads == 0;
+}
+bool Near(double period, double rate) {
+    return std::fabs(period * rate - 1) < 1e-6;
+}
 
 const std::map<std::string, Kind>& Kinds() {
     static const std::map<std::string, Kind> kinds = {

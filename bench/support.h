@@ -34,8 +34,8 @@ const game::TitleCarImage& TitleCar();
 // to a read.
 struct Frame {
     double seconds = 0;
-    double period = 0;  // the pace it kept (seconds a frame); 0 for a read
-    int reads = 0;      // the key reads before it
+    double period = 0; // the pace it kept (seconds a frame); 0 for a read
+    int reads = 0;     // the key reads before it
     float presenter = 0, presents = 0, title = 0; // the opening title's offsets at its end
 };
 
