@@ -97,7 +97,7 @@ class Game:
                 self.display.run("xdotool", "type", "--delay", "10", text)
 
     def screenshot(self):
-        return Picture.read(self.display.run("import", "-window", self.window, "ppm:-"))
+        return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as f:
@@ -159,7 +159,7 @@ class Picture:
 
     @staticmethod
     def load(path):
-        return Picture.read(subprocess.run(["convert", path, "ppm:-"], stdout=subprocess.PIPE,
+        return Picture.read(subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
                                            check=True).stdout)
 
     def at(self, x, y):
@@ -184,19 +184,38 @@ class Picture:
                 out += row[x * 3:x * 3 + 3]
         return Picture(width, height, bytes(out))
 
+    def within_neighbours(self, other):
+        """Every channel of every pixel lies within the range of the other picture's 3x3
+        neighbourhood of that pixel."""
+        w, h, rgb = other.width, other.height, other.rgb
+        for y in range(h):
+            rows = [rgb[r * w * 3:(r + 1) * w * 3] for r in (max(0, y - 1), y, min(h - 1, y + 1))]
+            mine = self.rgb[y * w * 3:(y + 1) * w * 3]
+            for x in range(w):
+                if mine[x * 3:x * 3 + 3] == rows[1][x * 3:x * 3 + 3]:
+                    continue
+                for c in range(3):
+                    near = [row[xx * 3 + c] for row in rows
+                            for xx in (max(0, x - 1), x, min(w - 1, x + 1))]
+                    if not min(near) <= mine[x * 3 + c] <= max(near):
+                        return False
+        return True
+
     def differences(self, other):
         return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] != other.rgb[i:i + 3])
 
 
-def wait_for_picture(game, expected, what, timeout=15):
-    """The window shows the expected screen: animations run first, so wait for it."""
+def wait_for_picture(game, expected, what, timeout=15, exact=True):
+    """The window shows the expected screen: animations run first, so wait for it. Not exact:
+    each pixel may be blended with its neighbours, as a scale that is no whole factor does at
+    the edges between pixels."""
     deadline = time.monotonic() + timeout
     seen = None
     while time.monotonic() < deadline:
         if game.process.poll() is not None:
             raise Failure(f"{what}: the game ended (status {game.process.returncode})")
         seen = game.screenshot().scaled_down(expected.width, expected.height)
-        if seen and seen.rgb == expected.rgb:
+        if seen and (seen.rgb == expected.rgb or (not exact and seen.within_neighbours(expected))):
             return
         time.sleep(0.1)
     diff = seen.differences(expected) if seen else "all (bars not black)"
@@ -264,19 +283,26 @@ def case_pictures(args, steps):
 
 
 def case_resized(args):
-    """A window of another shape: the picture letterboxed, each pixel where it belongs."""
+    """The window opens at the largest whole multiple of 640x480 that fits; resized, the picture
+    is letterboxed, exact at whole factors, and blurred by no more than one pixel otherwise."""
     with tempfile.TemporaryDirectory() as workdir:
         shots, _, _, _ = run_replay(args.replay, [""], workdir)
         expected = Picture.load(shots[0])
-        display = Display()
+        display = Display(2048, 1536)
         game = None
         try:
             game = Game(display, args.game, workdir)
-            for width, height in ((1000, 640), (700, 700), (1280, 960)):
+            size = game.screenshot()
+            if (size.width, size.height) != (1920, 1440):
+                raise Failure(f"opened at {size.width}x{size.height}, not 1920x1440")
+            wait_for_picture(game, expected, "at 1920x1440")
+            display.run("xdotool", "windowmove", "--sync", game.window, "0", "0")
+            for width, height in ((1280, 960), (1000, 640), (700, 700)):
                 display.run("xdotool", "windowsize", "--sync", game.window, str(width),
                             str(height))
-                wait_for_picture(game, expected, f"at {width}x{height}")
-            print("letterboxed at 1000x640, 700x700 and 1280x960")
+                exact = width * 3 == height * 4 and width % expected.width == 0
+                wait_for_picture(game, expected, f"at {width}x{height}", exact=exact)
+            print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
         finally:
             if game:
                 game.kill()
