@@ -5,6 +5,7 @@
 #include "screen/machine.h"
 #include "screen/screen.h"
 #include "window/present_pacer.h"
+#include "window/sharp_scaler.h"
 #include "window/window_title.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace window {
 
@@ -85,6 +87,25 @@ bool IsFullscreenToggle(const SDL_Keysym& keysym) {
     return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT);
 }
 
+// A renderer that draws with OpenGL on the processor (Mesa's llvmpipe and its kin) costs many
+// times what SDL's own software renderer does for a picture this simple; where there is no
+// graphics card to draw on, the software renderer is the better choice.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    const std::string_view name = info.name;
+    if (name.substr(0, 6) != "opengl") return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string ? get_string(GlRenderer) : nullptr;
+    if (!text) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(text);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
 } // namespace
 
 struct SdlBackend::Impl {
@@ -95,6 +116,11 @@ struct SdlBackend::Impl {
     int picture_w = 0, picture_h = 0;
     int upscaled_w = 0, upscaled_h = 0;
     bool targets = false; // render targets work
+    // Without a graphics card the picture is scaled here, into a texture the viewport's size.
+    bool on_processor = false;
+    SharpScaler scaler;
+    SDL_Texture* scaled = nullptr;
+    int scaled_w = 0, scaled_h = 0;
 
     // The screen the machine last offered; it lives as long as the machine.
     const screen::Screen* shown = nullptr;
@@ -120,8 +146,9 @@ struct SdlBackend::Impl {
     void destroy_textures() {
         if (picture) SDL_DestroyTexture(picture);
         if (upscaled) SDL_DestroyTexture(upscaled);
-        picture = upscaled = nullptr;
-        picture_w = picture_h = upscaled_w = upscaled_h = 0;
+        if (scaled) SDL_DestroyTexture(scaled);
+        picture = upscaled = scaled = nullptr;
+        picture_w = picture_h = upscaled_w = upscaled_h = scaled_w = scaled_h = 0;
     }
 
     void read_refresh_rate() {
@@ -160,6 +187,10 @@ struct SdlBackend::Impl {
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        if (on_processor) {
+            draw_scaled_here(view);
+            return;
+        }
         if (!picture || view.w <= 0 || view.h <= 0) return;
         const int fx = std::max(1, view.w / picture_w), fy = std::max(1, view.h / picture_h);
         const bool whole = fx * picture_w == view.w && fy * picture_h == view.h;
@@ -171,6 +202,24 @@ struct SdlBackend::Impl {
         SDL_RenderCopy(renderer, picture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_RenderCopy(renderer, upscaled, nullptr, &view);
+    }
+
+    void draw_scaled_here(const SDL_Rect& view) {
+        if (!shown || view.w <= 0 || view.h <= 0) return;
+        if (!scaled || scaled_w != view.w || scaled_h != view.h) {
+            if (scaled) SDL_DestroyTexture(scaled);
+            scaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, view.w, view.h);
+            scaled_w = scaled ? view.w : 0;
+            scaled_h = scaled ? view.h : 0;
+            if (!scaled) return;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return;
+        scaler.scale(*shown, view.w, view.h, static_cast<std::uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(scaled);
+        SDL_RenderCopy(renderer, scaled, nullptr, &view);
     }
 
     bool ensure_upscaled(int w, int h) {
@@ -187,7 +236,7 @@ struct SdlBackend::Impl {
     // Hands the newest picture to the display. With vsync this waits for the blank.
     void present_now() {
         if (!shown) return;
-        if (offered) upload(*shown);
+        if (offered && !on_processor) upload(*shown);
         draw_picture();
         SDL_RenderPresent(renderer);
         pacer.presented(now());
@@ -344,6 +393,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
 
     impl->renderer = SDL_CreateRenderer(impl->window, -1,
                                         SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (impl->renderer && DrawsOnTheProcessor(impl->renderer)) {
+        SDL_DestroyRenderer(impl->renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+        impl->on_processor = true;
+    }
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
     if (!impl->renderer) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
