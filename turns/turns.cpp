@@ -1,11 +1,73 @@
 #include "turns/turns.h"
 
+#include "board/car_token.h"
+#include "board/track.h"
+#include "turns/dice.h"
+#include "turns/scoring.h"
+
 namespace game {
 
-// TODO(race): the turn sequence.
 void PlayTurns(GameState& state, screen::Machine& machine) {
     state.CurrentPlayer = 1;
-    machine.CLS();
+    for (;;) {
+        if (PlayTurn(state, machine)) return;
+        if (state.CurrentPlayer == state.PlayerCount) state.CurrentPlayer = 0;
+        state.CurrentPlayer += 1;
+    }
+}
+
+bool PlayTurn(GameState& state, screen::Machine& machine) {
+    const float player = state.CurrentPlayer;
+    auto& table = state.PlayerTable;
+    const int n = Slot(player);
+
+    // A player on the rest square sits this turn out, silently.
+    if (table.RestPending[n] == 1) {
+        table.RestPending[n] = 0;
+        table.RestServed[n] = 1;
+        return false;
+    }
+
+    machine.LOCATE(23, 28);
+    machine.PRINT("            "); // the twelve cells of the name field
+    machine.COLOR(PlayerColour(player));
+    machine.LOCATE(23, 28);
+    machine.PRINT(table.PlayerName[n]);
+    machine.COLOR(15);
+
+    // Another car's erasure on a shared square may have wiped this one: bring it back first.
+    if (!(table.CellX[n] == 0 && table.CellY[n] == 0)) DrawCarToken(state, machine, player);
+
+    ThrowDice(state, machine);
+
+    if (!(table.CellX[n] > 0 && table.CellY[n] > 0)) {
+        EnterBoard(state, machine);
+        return false;
+    }
+    return MoveCar(state, machine);
+}
+
+void EnterBoard(GameState& state, screen::Machine& machine) {
+    if (state.Die1 == 6 || state.Die2 == 6 || state.Die3 == 6) {
+        const int n = Slot(state.CurrentPlayer);
+        state.PlayerTable.CellX[n] = 50;
+        state.PlayerTable.CellY[n] = 120;
+        DrawCarToken(state, machine, state.CurrentPlayer);
+    }
+}
+
+bool MoveCar(GameState& state, screen::Machine& machine) {
+    EraseCarToken(state, machine, state.CurrentPlayer);
+    ScoreDice(state);
+    MapPositionToCell(state);
+    if (state.PlayerTable.TrackPosition[Slot(state.CurrentPlayer)] > 80) {
+        DrawCarAtHome(machine, state.CurrentPlayer);
+        machine.CLS();
+        return true;
+    }
+    DrawCarToken(state, machine, state.CurrentPlayer);
+    ApplySpecialSquare(state, machine);
+    return false;
 }
 
 } // namespace game

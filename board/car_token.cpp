@@ -1,0 +1,53 @@
+#include "board/car_token.h"
+
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+using screen::LineShape;
+
+// The side view of the car, started below the back of the cabin; its last stroke runs back
+// along the bottom past the start and closes the outline.
+constexpr std::string_view CarOutline = "L3 U2 R5 E2 R4 F2 R5 D2 L16";
+
+// The car's outline and body in `body`, then its two wheels in `wheels`, for the cell (x, y).
+void DrawCar(screen::Machine& machine, float x, float y, int body, int wheels) {
+    machine.PSET(x - 6, y + 2, body);
+    machine.DRAW(CarOutline);
+    machine.PAINT(x, y, body, body);
+    machine.CIRCLE(x - 4, y + 2, 1, wheels);
+    machine.PAINT(x - 4, y + 2, wheels, wheels);
+    machine.CIRCLE(x + 4, y + 2, 1, wheels);
+    machine.PAINT(x + 4, y + 2, wheels, wheels);
+}
+
+} // namespace
+
+void DrawCarToken(const GameState& state, screen::Machine& machine, float player) {
+    const int n = Slot(player);
+    DrawCar(machine, state.PlayerTable.CellX[n], state.PlayerTable.CellY[n], PlayerColour(player),
+            0);
+}
+
+void EraseCarToken(const GameState& state, screen::Machine& machine, float player) {
+    const int n = Slot(player);
+    const float x = state.PlayerTable.CellX[n];
+    const float y = state.PlayerTable.CellY[n];
+    DrawCar(machine, x, y, 3, 3);
+    // On a special square the cyan shape is covered by the square's own colour, and with it
+    // every other car standing there.
+    if (x == 50 && y == 60) machine.LINE(41, 69, 59, 51, 14, LineShape::FilledBox);
+    if (x == 270 && y == 120) {
+        machine.LINE(261, 111, 279, 129, 2, LineShape::FilledBox);
+    } else if (x == 110 && y == 160) {
+        machine.LINE(101, 151, 119, 169, 4, LineShape::FilledBox);
+    }
+}
+
+void DrawCarAtHome(screen::Machine& machine, float player) {
+    DrawCar(machine, 30, 160, PlayerColour(player), 0);
+}
+
+} // namespace game
