@@ -31,8 +31,10 @@ KEYSYMS = {
 # A game from the title through the setup questions: each step is what is typed at one blocking
 # read. The last step is left unfinished, so that the picture at the end shows its echo.
 SETUP_STEPS = [" ", "x", "n", "0{Enter}", "2{Enter}", "Ąžuolas{Enter}", "Šičiūnė ĘĖĮŲ"]
-# The same game on to the board.
-BOARD_STEPS = [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}", " ", " ", " ", " "]
+# The same game on to the board: the first player's three dice are stopped by keys typed
+# ahead, so that they stop where the runner's do, and the picture at the key that ends the
+# throw is compared.
+BOARD_STEPS = [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}   "]
 
 
 class Failure(Exception):
@@ -90,11 +92,26 @@ class Game:
         display.run("xdotool", "windowfocus", "--sync", self.window)
 
     def type(self, step):
+        """Types a step of a key script. Text and Enter go in one burst ("\\r" types Return),
+        so that keys typed ahead queue up as the runner's do: a key typed ahead of an INKEY$
+        loop is taken at its first poll."""
+        burst = ""
         for name, text in re.findall(r"\{(\w+)\}|([^{]+)", step):
-            if name:
-                self.display.run("xdotool", "key", "--delay", "10", KEYSYMS[name])
-            else:
-                self.display.run("xdotool", "type", "--delay", "10", text)
+            if name == "Enter" or not name:
+                burst += "\r" if name else text
+                continue
+            if burst:
+                self.type_burst(burst)
+                burst = ""
+            self.display.run("xdotool", "key", KEYSYMS[name])
+        if burst:
+            self.type_burst(burst)
+
+    def type_burst(self, text):
+        # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key to it
+        # first, which needs a pause after it; the rest goes at once.
+        delay = "0" if text.isascii() else "60"
+        self.display.run("xdotool", "type", "--delay", delay, text)
 
     def screenshot(self):
         return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
@@ -218,6 +235,11 @@ def wait_for_picture(game, expected, what, timeout=15, exact=True):
         if seen and (seen.rgb == expected.rgb or (not exact and seen.within_neighbours(expected))):
             return
         time.sleep(0.1)
+    if seen and os.environ.get("DICE_RACE_WINDOW_KEEP"):
+        keep = os.environ["DICE_RACE_WINDOW_KEEP"]
+        for name, picture in (("seen", seen), ("expected", expected)):
+            with open(os.path.join(keep, f"{name}.ppm"), "wb") as f:
+                f.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
     diff = seen.differences(expected) if seen else "all (bars not black)"
     raise Failure(f"{what}: the window differs from the runner's picture in {diff} pixels")
 
@@ -237,8 +259,8 @@ def run_replay(replay, steps, workdir):
         raise Skip("the runner does not write its pictures yet (--shots, --final)")
     with open(trace) as f:
         last = f.read().strip().splitlines()[-1]
-    ended_by_end = '"end":"END"' in last
-    return [os.path.join(shots, n) for n in names], final, ended_by_end, wav
+    end = re.search(r'"end":"(\w+)"', last)
+    return [os.path.join(shots, n) for n in names], final, end[1] if end else "", wav
 
 
 def wait_title_wait(game, replay, workdir):
@@ -260,7 +282,7 @@ def wait_title_wait(game, replay, workdir):
 
 def case_pictures(args, steps):
     with tempfile.TemporaryDirectory() as workdir:
-        shots, final, ended_by_end, _ = run_replay(args.replay, steps, workdir)
+        shots, final, end, _ = run_replay(args.replay, steps, workdir)
         display = Display()
         game = None
         try:
@@ -269,13 +291,14 @@ def case_pictures(args, steps):
                 wait_for_picture(game, Picture.load(shot), f"read {os.path.basename(shot)}")
                 if i < len(steps):
                     game.type(steps[i])
-            if ended_by_end:
+            if end == "END":
                 if game.wait_exit(5) != 0:
                     raise Failure(f"END gave status {game.process.returncode}")
-            else:
+            elif end == "keys":
+                # A read waits with the picture the runner ends on.
                 wait_for_picture(game, Picture.load(final), "the last picture")
-            print(f"{len(shots)} reads and the last picture match"
-                  + (", and the game ended at END" if ended_by_end else ""))
+            print(f"{len(shots)} reads match" + {"END": ", and the game ended at END",
+                                                  "keys": ", and so does the last picture"}.get(end, ""))
         finally:
             if game:
                 game.kill()
