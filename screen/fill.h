@@ -19,10 +19,13 @@ inline constexpr int FillWordsPerRow = MaxWidth / 64;
 
 using FillRowBits = std::array<std::uint64_t, FillWordsPerRow * MaxHeight>;
 
-// Which pixels a fill has reached, a bit a pixel, kept only when paint and border differ. A
-// row's bits count only while its stamp is the running fill's, so no fill clears for the next.
+// Which pixels a fill has reached, kept only when paint and border differ: for each row one run
+// [run_lo, run_hi), or, once a second run comes that does not join it (run_lo is then -1), a bit
+// a pixel. A row counts only while its stamp is the running fill's, so no fill clears for the
+// next.
 struct FillVisited {
     FillRowBits bits{};
+    std::array<std::int16_t, MaxHeight> run_lo{}, run_hi{};
     std::array<std::uint32_t, MaxHeight> row_stamp{};
     std::uint32_t stamp = 0;
 };

@@ -151,9 +151,56 @@ class Fill {
     }
 
   private:
+    // The visited pixels of a row: none while its stamp is old, else one run [lo, hi) while
+    // run_lo >= 0 (most rows never hold more), else its bits.
     bool reached(int y) const { return visited_.row_stamp[y] == visited_.stamp; }
     const std::uint64_t* bits(int y) const { return visited_.bits.data() + y * FillWordsPerRow; }
-    bool visited(int x, int y) const { return reached(y) && Bit(bits(y), x); }
+    bool visited(int x, int y) const {
+        if (!reached(y)) return false;
+        const int lo = visited_.run_lo[y];
+        return lo >= 0 ? x >= lo && x < visited_.run_hi[y] : Bit(bits(y), x);
+    }
+    // The first visited pixel in [x, to), or `to`.
+    int next_visited(int x, int to, int y) const {
+        if (!reached(y)) return to;
+        const int lo = visited_.run_lo[y];
+        if (lo < 0) return NextBit(bits(y), x, to, true);
+        return x < lo ? std::min(lo, to) : x < visited_.run_hi[y] ? x : to;
+    }
+    // The first pixel in [x, to) not visited, or `to`.
+    int next_unvisited(int x, int to, int y) const {
+        if (!reached(y)) return x;
+        const int lo = visited_.run_lo[y];
+        if (lo < 0) return NextBit(bits(y), x, to, false);
+        return x >= lo && x < visited_.run_hi[y] ? std::min<int>(visited_.run_hi[y], to) : x;
+    }
+    // The last visited pixel before x, or -1.
+    int prev_visited(int x, int y) const {
+        if (!reached(y)) return -1;
+        const int lo = visited_.run_lo[y], hi = visited_.run_hi[y];
+        if (lo < 0) return PrevSetBit(bits(y), x);
+        return x >= hi ? hi - 1 : x > lo ? x - 1 : -1;
+    }
+    void mark_visited(int from, int to, int y) {
+        auto& lo = visited_.run_lo[y];
+        auto& hi = visited_.run_hi[y];
+        std::uint64_t* row_bits = visited_.bits.data() + y * FillWordsPerRow;
+        if (!reached(y)) {
+            visited_.row_stamp[y] = visited_.stamp;
+            lo = static_cast<std::int16_t>(from);
+            hi = static_cast<std::int16_t>(to);
+        } else if (lo >= 0 && from <= hi && to >= lo) { // one run still
+            lo = static_cast<std::int16_t>(std::min<int>(lo, from));
+            hi = static_cast<std::int16_t>(std::max<int>(hi, to));
+        } else {
+            if (lo >= 0) { // a second run: over to bits
+                std::fill_n(row_bits, FillWordsPerRow, std::uint64_t{0});
+                SetBits(row_bits, lo, hi);
+                lo = -1;
+            }
+            SetBits(row_bits, from, to);
+        }
+    }
     const Colour* row(int y) const { return screen_.row(y); }
 
     bool open(int x, int y) const {
@@ -162,22 +209,16 @@ class Fill {
     // Paints the open run from x and returns the first pixel after it that is not open.
     int paint_run(int x, int y) {
         if (!track_) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
-        const bool any = reached(y);
-        const int limit = any ? NextBit(bits(y), x, screen_.width, true) : screen_.width;
-        const int end = PaintUntil(screen_.row(y), x, limit, border_, paint_);
-        std::uint64_t* row_bits = visited_.bits.data() + y * FillWordsPerRow;
-        if (!any) { // the row's first run
-            std::fill_n(row_bits, FillWordsPerRow, std::uint64_t{0});
-            visited_.row_stamp[y] = visited_.stamp;
-        }
-        SetBits(row_bits, x, end);
+        const int end =
+            PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);
+        mark_visited(x, end, y);
         return end;
     }
     // The first pixel of the open run that reaches x.
     int run_start(int x, int y) const {
         const int before = PrevEqual(row(y), x, border_);
-        if (!track_ || !reached(y)) return before + 1;
-        return std::max(before, PrevSetBit(bits(y), x)) + 1;
+        if (!track_) return before + 1;
+        return std::max(before, prev_visited(x, y)) + 1;
     }
     // The first open pixel in [from, to), or `to`.
     int next_open(int from, int to, int y) const {
@@ -185,7 +226,7 @@ class Fill {
         while (x < to) {
             x = NextDifferent(row(y), x, to, border_);
             if (x == to || !(track_ && visited(x, y))) return x;
-            x = NextBit(bits(y), x, to, false);
+            x = next_unvisited(x, to, y);
         }
         return to;
     }
