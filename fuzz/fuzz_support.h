@@ -86,16 +86,27 @@ class Input {
 // The screen and the state every statement hands on: the mode's shape unchanged, nothing drawn
 // in the part of the 640x480 array that the 320x200 mode leaves unused, every pixel a colour,
 // and the graphics and text state within their ranges.
-inline void RequireSaneMachine(const screen::Machine& machine) {
+//
+// The checks themselves are kept out of the coverage the fuzzer steers by: they are the same for
+// every input, and counting their comparisons would cost more than the statements they check.
+#if defined(__clang__)
+#define DICE_FUZZ_UNCOUNTED __attribute__((no_sanitize("coverage")))
+#else
+#define DICE_FUZZ_UNCOUNTED
+#endif
+
+DICE_FUZZ_UNCOUNTED inline void RequireSaneMachine(const screen::Machine& machine) {
     const screen::Screen& s = machine.screen();
     Require((s.mode == 12 && s.width == 640 && s.height == 480) ||
                 (s.mode == 7 && s.width == 320 && s.height == 200),
             "the mode and its size agree");
     const std::size_t used = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
-    for (std::size_t i = 0; i < s.pixels.size(); ++i) {
-        if (s.pixels[i] > 15) Fail("every pixel is a colour 0..15");
-        if (i >= used && s.pixels[i] != 0) Fail("nothing is drawn outside the mode's screen");
-    }
+    const screen::Colour* pixels = s.pixels.data();
+    unsigned above = 0, outside = 0;
+    for (std::size_t i = 0; i < used; ++i) above |= pixels[i];
+    for (std::size_t i = used; i < s.pixels.size(); ++i) outside |= pixels[i];
+    Require(above < 16, "every pixel is a colour 0..15");
+    Require(outside == 0, "nothing is drawn outside the mode's screen");
     const screen::GraphicsState& g = machine.graphics();
     Require(g.colour >= 0 && g.colour <= 15, "the current colour is 0..15");
     Require(g.scale >= 0 && g.scale <= 255, "DRAW's scale is none or 1..255");

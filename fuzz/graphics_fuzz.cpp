@@ -31,7 +31,7 @@ void CheckPset(Machine& m, fuzz::Input& in) {
     Require(m.graphics().point_x == px && m.graphics().point_y == py, "PSET sets the point");
 }
 
-void CheckLine(Machine& m, fuzz::Input& in) {
+DICE_FUZZ_UNCOUNTED void CheckLine(Machine& m, fuzz::Input& in) {
     const float x1 = in.number(), y1 = in.number(), x2 = in.number(), y2 = in.number();
     const int c = in.integer();
     const auto shape = static_cast<screen::LineShape>(in.byte() % 3);
@@ -79,7 +79,7 @@ void CheckCircle(Machine& m, fuzz::Input& in) {
 }
 
 // The region PAINT must colour, found the slow and obvious way on the picture before it.
-void CheckPaint(Machine& m, fuzz::Input& in) {
+DICE_FUZZ_UNCOUNTED void CheckPaint(Machine& m, fuzz::Input& in) {
     const float x = in.number(), y = in.number();
     const int p = in.integer();
     const bool own_border = in.byte() & 1;
@@ -115,7 +115,7 @@ void CheckPaint(Machine& m, fuzz::Input& in) {
         }
 }
 
-void CheckGetPut(Machine& m, fuzz::Input& in) {
+DICE_FUZZ_UNCOUNTED void CheckGetPut(Machine& m, fuzz::Input& in) {
     const float x1 = in.number(), y1 = in.number(), x2 = in.number(), y2 = in.number();
     // A buffer of any size, sometimes the one the rectangle needs; its exact size lets the
     // address sanitizer see a single byte read or written past it.
