@@ -10,8 +10,39 @@
 #include "soak/race_watch.h"
 
 #include <cstdio>
+#include <span>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// Hands every call on to the backend of the input being run.
+struct Relay final : screen::Backend {
+    screen::Backend* to = nullptr;
+    void present(const screen::Screen& s) override { to->present(s); }
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override { to->take_keys(keys, wait); }
+    void sound(std::span<const std::int16_t> samples) override { to->sound(samples); }
+    double clock() override { return to->clock(); }
+    void sleep_until(double when) override { to->sleep_until(when); }
+    double time_of_day() override { return to->time_of_day(); }
+};
+
+// The start-up reads no key, so it is the same for every input: it runs once, and each input
+// plays on from a copy of the machine and the state it leaves.
+struct Started {
+    Started() {
+        screen::HeadlessBackend none({}, 0);
+        relay.to = &none;
+        machine = std::make_unique<screen::Machine>(relay);
+        state = std::make_unique<game::GameState>();
+        game::StartUp(*state, *machine);
+    }
+    mutable Relay relay;
+    std::unique_ptr<screen::Machine> machine;
+    std::unique_ptr<game::GameState> state;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<screen::ScriptKey> script;
@@ -36,14 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    static const Started started;
     screen::HeadlessBackend backend(script, 64);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    auto state = std::make_unique<game::GameState>();
-    machine->fix_seed(static_cast<double>(size));
+    started.relay.to = &backend;
+    auto machine = std::make_unique<screen::Machine>(*started.machine);
+    auto state = std::make_unique<game::GameState>(*started.state);
+    machine->RANDOMIZE(static_cast<double>(size));
     soak::RaceWatch watch(*state, *machine);
     machine->set_observer(&watch);
     try {
-        game::RunProgram(*state, *machine);
+        game::PlayGames(*state, *machine);
         fuzz::Fail("the program ends only through END or the script's end");
     } catch (const screen::ProgramEnd&) {
     }
