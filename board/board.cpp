@@ -23,7 +23,8 @@ void DrawBoard(screen::Machine& machine) {
         DrawSquare(machine, x, 160, 3);
         if (x <= 260) DrawSquare(machine, x, 120, 3);
         if (x >= 70) {
-            for (float y = 20; y <= 120; y += 20) DrawSquare(machine, x, y, 3);
+            for (float y = 20; y <= 120; y += 20)
+                DrawSquare(machine, x, y, 3);
         }
     }
 

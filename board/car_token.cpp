@@ -27,8 +27,8 @@ void DrawCar(screen::Machine& machine, float x, float y, int body, int wheels) {
 
 void DrawCarToken(const GameState& state, screen::Machine& machine, float player) {
     const int n = Slot(player);
-    DrawCar(machine, state.PlayerTable.CellX[n], state.PlayerTable.CellY[n],
-            PlayerColour(player), 0);
+    DrawCar(machine, state.PlayerTable.CellX[n], state.PlayerTable.CellY[n], PlayerColour(player),
+            0);
 }
 
 void EraseCarToken(const GameState& state, screen::Machine& machine, float player) {

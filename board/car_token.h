@@ -6,7 +6,9 @@
 namespace game {
 
 // The colour of a player's car and name: players 1 to 10 draw in colours 4 to 13.
-inline int PlayerColour(float player) { return Slot(player) + 3; }
+inline int PlayerColour(float player) {
+    return Slot(player) + 3;
+}
 
 // The player's car on the player's cell.
 void DrawCarToken(const GameState& state, screen::Machine& machine, float player);

@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
                 ++lines;
         Require(error.line <= lines, "the fault's line is in the script");
+        Require(static_cast<std::size_t>(error.column) <= size + 1, "the fault's column is in the script");
         return 0;
     }
     Require(keys.size() <= size, "no more keys than characters");

@@ -2,7 +2,36 @@
 
 namespace game {
 
-// TODO(presentation): the title car.
-void BuildTitleCar(GameState&, screen::Machine& machine) { machine.SCREEN(12); }
+// The big car is drawn once, captured and cleared away at once: only the celebration shows it.
+void BuildTitleCar(GameState& state, screen::Machine& m) {
+    m.SCREEN(12);
+
+    // The body: hull and cabin in one outline, filled solid.
+    m.PSET(94, 132, 14);
+    m.DRAW("S50 L3 U2 R5 E2 R4 F2 R5 D2 L16");
+    m.PAINT(280, 128, 14, 14);
+
+    // Left window. Its scale of 25 stays in force for the right window's script, whose fill seed
+    // lies inside the window only at that scale.
+    m.PSET(127, 106, 15);
+    m.DRAW("S25 R6 U3 L3 G3");
+    m.PAINT(132, 103, 0, 15);
+
+    // Right window.
+    m.PSET(172, 106, 15);
+    m.DRAW("R6 H3 L3 D3");
+    m.PAINT(187, 102, 0, 15);
+
+    // The wheels: a green fill bounded only by its own circle paints over the body, then the hub.
+    m.CIRCLE(120, 132, 15, 2);
+    m.PAINT(134, 132, 2, 2);
+    m.CIRCLE(120, 132, 1, 0);
+    m.CIRCLE(220, 132, 15, 2);
+    m.PAINT(234, 132, 2, 2);
+    m.CIRCLE(220, 132, 1, 0);
+
+    m.GET(285, 147, 55, 80, state.TitleCar);
+    m.CLS();
+}
 
 } // namespace game

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -20,18 +21,14 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 26> NamedKeys = {{
-    {"Enter", Key::character(13)}, {"Esc", Key::character(27)},
-    {"Backspace", Key::character(8)}, {"Tab", Key::character(9)},
-    {"Up", Key::scan(72)},         {"Down", Key::scan(80)},
-    {"Left", Key::scan(75)},       {"Right", Key::scan(77)},
-    {"Home", Key::scan(71)},       {"End", Key::scan(79)},
-    {"PgUp", Key::scan(73)},       {"PgDn", Key::scan(81)},
-    {"Ins", Key::scan(82)},        {"Del", Key::scan(83)},
-    {"F1", Key::scan(59)},         {"F2", Key::scan(60)},
-    {"F3", Key::scan(61)},         {"F4", Key::scan(62)},
-    {"F5", Key::scan(63)},         {"F6", Key::scan(64)},
-    {"F7", Key::scan(65)},         {"F8", Key::scan(66)},
-    {"F9", Key::scan(67)},         {"F10", Key::scan(68)},
+    {"Enter", Key::character(13)}, {"Esc", Key::character(27)}, {"Backspace", Key::character(8)},
+    {"Tab", Key::character(9)},    {"Up", Key::scan(72)},       {"Down", Key::scan(80)},
+    {"Left", Key::scan(75)},       {"Right", Key::scan(77)},    {"Home", Key::scan(71)},
+    {"End", Key::scan(79)},        {"PgUp", Key::scan(73)},     {"PgDn", Key::scan(81)},
+    {"Ins", Key::scan(82)},        {"Del", Key::scan(83)},      {"F1", Key::scan(59)},
+    {"F2", Key::scan(60)},         {"F3", Key::scan(61)},       {"F4", Key::scan(62)},
+    {"F5", Key::scan(63)},         {"F6", Key::scan(64)},       {"F7", Key::scan(65)},
+    {"F8", Key::scan(66)},         {"F9", Key::scan(67)},       {"F10", Key::scan(68)},
     {"F11", Key::scan(133)},       {"F12", Key::scan(134)},
 }};
 
@@ -41,14 +38,14 @@ std::optional<Key> FindNamedKey(std::string_view name) {
     return std::nullopt;
 }
 
-bool IsControl(char32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+bool IsControl(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F);
+}
 
 std::string Hex(char32_t point) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex = "U+";
-    for (int shift = point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
-        hex.push_back(Digits[(point >> shift) & 0xF]);
-    return hex;
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(point));
+    return text.data();
 }
 
 // A brace's contents quoted for a message, when they are short and plain enough to show.
@@ -142,9 +139,8 @@ class Parser {
             rest.find_first_not_of("0123456789", 1) != std::string_view::npos)
             return fail(column, "a wait is written {wait N}: one blank, then decimal digits");
         std::uint64_t polls = 0;
-        const auto [end, result] = std::from_chars(rest.data() + 1, rest.data() + rest.size(), polls);
-        (void)end;
-        if (result == std::errc::result_out_of_range ||
+        const auto read = std::from_chars(rest.data() + 1, rest.data() + rest.size(), polls);
+        if (read.ec == std::errc::result_out_of_range ||
             polls > std::numeric_limits<std::uint64_t>::max() - wait_)
             return fail(column, "wait too long");
         wait_ += polls;
@@ -161,8 +157,14 @@ class Parser {
 
 } // namespace
 
-bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys, ScriptError& error) {
+bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
+                    ScriptError& error) {
     keys.clear();
+    // Lines and columns count in int, and no script needs more.
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
+        error = {1, 1, "script too long"};
+        return false;
+    }
     if (Parser(utf8, keys, error).run()) return true;
     keys.clear();
     return false;

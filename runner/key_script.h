@@ -26,6 +26,7 @@ struct ScriptError {
 };
 
 // Parses a whole script; on a fault returns false, fills `error` and leaves `keys` empty.
-bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys, ScriptError& error);
+bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
+                    ScriptError& error);
 
 } // namespace runner

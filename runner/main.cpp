@@ -9,9 +9,14 @@ int main(int argc, char** argv) {
     runner::ReplaySettings settings;
     std::string message;
     switch (runner::ParseCommandLine(argc, argv, std::cin, settings, message)) {
-    case runner::CommandLine::Help: std::cout << message; return 0;
-    case runner::CommandLine::Bad: std::cerr << "dice-race-replay: " << message << '\n'; return 2;
-    case runner::CommandLine::Run: break;
+    case runner::CommandLine::Help:
+        std::cout << message;
+        return 0;
+    case runner::CommandLine::Bad:
+        std::cerr << "dice-race-replay: " << message << '\n';
+        return 2;
+    case runner::CommandLine::Run:
+        break;
     }
     try {
         const runner::ReplayResult result = runner::Run(settings);

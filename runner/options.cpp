@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // One line, whatever the library's message looked like.
 std::string OneLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
@@ -116,7 +117,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::istream& st
     app.name("dice-race-replay");
     std::optional<std::string> keys, type, trace, shots, final_picture, wav;
     std::string seed = "0", poll_limit = std::to_string(DefaultPollLimit);
-    app.add_option("--keys", keys, "The key script (UTF-8), - for standard input")->type_name("FILE");
+    app.add_option("--keys", keys, "The key script (UTF-8), - for standard input")
+        ->type_name("FILE");
     app.add_option("--type", type, "The key script itself")->type_name("TEXT");
     app.add_option("--seed", seed, "Seeds the random numbers (default 0)")->type_name("N");
     app.add_option("--trace", trace, "JSON Lines: every key or line taken, then the end")

@@ -47,14 +47,15 @@ class Recorder final : public screen::ReadObserver {
 
     void key_taken(screen::Statement statement, screen::Key key, int empty_polls) override {
         ++result_.records;
-        record(KeyRecord(result_.records, statement, key,
-                         empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
-                         state_));
+        if (recording())
+            record(KeyRecord(result_.records, statement, key,
+                             empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
+                             state_));
     }
 
     void line_taken(const screen::Text& line) override {
         ++result_.records;
-        record(LineRecord(result_.records, line, mode(), state_));
+        if (recording()) record(LineRecord(result_.records, line, mode(), state_));
     }
 
     void finish(screen::ProgramEnd::Why why) {
@@ -62,12 +63,16 @@ class Recorder final : public screen::ReadObserver {
         if (!settings_.trace || !result_.error.empty()) return;
         trace_.close();
         std::string error;
-        if (!trace_ ) fail("cannot write " + settings_.trace->string());
-        else if (!trace_file_.commit(error)) fail(error);
+        if (!trace_)
+            fail("cannot write " + settings_.trace->string());
+        else if (!trace_file_.commit(error))
+            fail(error);
     }
 
   private:
     int mode() const { return machine_.screen().mode; }
+    // A record is built only for someone to read: a plain run touches no heap while it plays.
+    bool recording() const { return settings_.trace || settings_.keep_trace; }
 
     void record(std::string line) {
         if (settings_.trace && result_.error.empty()) {
@@ -99,9 +104,13 @@ bool WriteSound(const std::filesystem::path& path, const std::vector<std::int16_
     return pending.commit(error);
 }
 
-void Play(game::GameState& state, screen::Machine& machine, ReplayResult& result) {
+void Play(const Program& program, game::GameState& state, screen::Machine& machine,
+          ReplayResult& result) {
     try {
-        game::RunProgram(state, machine);
+        if (program)
+            program(state, machine);
+        else
+            game::RunProgram(state, machine);
     } catch (const screen::ProgramEnd& end) {
         result.end = end.why;
     }
@@ -125,7 +134,7 @@ ReplayResult Run(const ReplaySettings& settings) {
     if (failed) {
         result.error = "cannot make " + settings.shots->string() + ": " + failed.message();
     } else if (recorder.open(result.error)) {
-        Play(*result.state, *machine, result);
+        Play(settings.program, *result.state, *machine, result);
         recorder.finish(result.end);
     }
     machine->set_observer(nullptr);

@@ -8,12 +8,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace screen {
+class Machine;
+}
+
 namespace runner {
+
+// What runs on the machine: the game's whole program, unless a test puts a small one in its
+// place. A program that returns has ended as if by END.
+using Program = std::function<void(game::GameState&, screen::Machine&)>;
 
 inline constexpr std::uint64_t DefaultPollLimit = 10000;
 
@@ -30,7 +39,9 @@ struct ReplaySettings {
     std::optional<std::filesystem::path> final_picture;
     std::optional<std::filesystem::path> wav;
 
-    // For tests in the same process: keep the trace's lines and the sound in the result.
+    // For tests in the same process: another program in place of the game's (empty: the game),
+    // and keep the trace's lines and the sound in the result.
+    Program program;
     bool keep_trace = false;
     bool keep_sound = false;
 };

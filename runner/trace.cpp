@@ -32,7 +32,8 @@ class JsonLine {
     JsonLine& text(std::string_view utf8) { return value_text(nlohmann::json(utf8).dump()); }
     JsonLine& bytes(std::string_view cp775) {
         begin_array();
-        for (char byte : cp775) integer(static_cast<unsigned char>(byte));
+        for (char byte : cp775)
+            integer(static_cast<unsigned char>(byte));
         return end_array();
     }
     std::string take() { return std::move(out_); }
@@ -63,9 +64,12 @@ class JsonLine {
 
 const char* StatementName(screen::Statement statement) {
     switch (statement) {
-    case screen::Statement::INPUT: return "INPUT$";
-    case screen::Statement::LINE_INPUT: return "LINE INPUT";
-    case screen::Statement::INKEY: return "INKEY$";
+    case screen::Statement::INPUT:
+        return "INPUT$";
+    case screen::Statement::LINE_INPUT:
+        return "LINE INPUT";
+    case screen::Statement::INKEY:
+        return "INKEY$";
     }
     return "";
 }
@@ -76,7 +80,12 @@ void State(JsonLine& json, const game::GameState& state) {
     json.key("computer_plays").number(state.ComputerPlays);
     json.key("player_count").number(state.PlayerCount);
     json.key("current_player").number(state.CurrentPlayer);
-    json.key("dice").begin_array().number(state.Die1).number(state.Die2).number(state.Die3).end_array();
+    json.key("dice")
+        .begin_array()
+        .number(state.Die1)
+        .number(state.Die2)
+        .number(state.Die3)
+        .end_array();
     json.key("stop_keys").begin_array();
     json.bytes(state.StopKey1).bytes(state.StopKey2).bytes(state.StopKey3).end_array();
     json.key("players").begin_array();
@@ -114,18 +123,22 @@ std::string FormatNumber(float value) {
     if (value == 0) return "0"; // -0 too
     std::array<char, 64> buffer{};
     // A whole value in fixed notation has no decimal point and every digit of its exact value.
-    const auto format = std::trunc(value) == value ? std::chars_format::fixed
-                                                   : std::chars_format::general;
+    const auto format =
+        std::trunc(value) == value ? std::chars_format::fixed : std::chars_format::general;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
     return {buffer.data(), result.ptr};
 }
 
 const char* EndName(screen::ProgramEnd::Why why) {
     switch (why) {
-    case screen::ProgramEnd::Why::End: return "END";
-    case screen::ProgramEnd::Why::KeysUsedUp: return "keys";
-    case screen::ProgramEnd::Why::PollLimit: return "polls";
-    case screen::ProgramEnd::Why::WindowClosed: return "window";
+    case screen::ProgramEnd::Why::End:
+        return "END";
+    case screen::ProgramEnd::Why::KeysUsedUp:
+        return "keys";
+    case screen::ProgramEnd::Why::PollLimit:
+        return "polls";
+    case screen::ProgramEnd::Why::WindowClosed:
+        return "window";
     }
     return "";
 }

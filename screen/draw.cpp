@@ -18,6 +18,20 @@ constexpr std::int64_t CountLimit = std::int64_t{1} << 23;
 // Digits beyond this stop adding to a number; such counts are clamped anyway.
 constexpr std::int64_t NumberLimit = 1'000'000'000;
 
+// The unit step of each direction command, y growing downward.
+struct Step {
+    char command;
+    int dx, dy;
+};
+constexpr Step Steps[] = {{'U', 0, -1}, {'D', 0, 1}, {'L', -1, 0}, {'R', 1, 0},
+                          {'E', 1, -1}, {'F', 1, 1}, {'G', -1, 1}, {'H', -1, -1}};
+
+const Step* StepOf(char command) {
+    for (const Step& step : Steps)
+        if (step.command == command) return &step;
+    return nullptr;
+}
+
 // Reads a script, with blanks skipped wherever they stand.
 class Reader {
   public:
@@ -149,32 +163,18 @@ void Machine::DRAW(std::string_view script) {
 
     while (!in.done()) {
         const char command = in.take();
-        int ux = 0, uy = 0; // the unit step of a direction command
+        if (const Step* step = StepOf(command)) {
+            std::int64_t count = 1; // when no number follows
+            if (in.at_sign() || (in.peek() >= '0' && in.peek() <= '9')) {
+                const auto n = in.number();
+                if (!n) continue;
+                count = *n;
+            }
+            const std::int64_t dx = step->dx * scaled(count), dy = step->dy * scaled(count);
+            go_to(pen_x + turn.x(dx, dy), pen_y + turn.y(dx, dy));
+            continue;
+        }
         switch (command) {
-        case 'U':
-            uy = -1;
-            break;
-        case 'D':
-            uy = 1;
-            break;
-        case 'L':
-            ux = -1;
-            break;
-        case 'R':
-            ux = 1;
-            break;
-        case 'E':
-            ux = 1, uy = -1;
-            break;
-        case 'F':
-            ux = 1, uy = 1;
-            break;
-        case 'G':
-            ux = -1, uy = 1;
-            break;
-        case 'H':
-            ux = -1, uy = -1;
-            break;
         case 'B':
             blind = true;
             continue;
@@ -210,16 +210,6 @@ void Machine::DRAW(std::string_view script) {
         default:
             continue; // unknown: skipped
         }
-
-        // A direction command: the count defaults to one unit.
-        std::int64_t count = 1;
-        if (in.at_sign() || (in.peek() >= '0' && in.peek() <= '9')) {
-            const auto n = in.number();
-            if (!n) continue;
-            count = *n;
-        }
-        count = scaled(count);
-        go_to(pen_x + turn.x(ux * count, uy * count), pen_y + turn.y(ux * count, uy * count));
     }
 }
 

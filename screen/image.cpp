@@ -29,11 +29,19 @@ constexpr auto SpreadTables = [] {
     return tables;
 }();
 
-std::uint64_t EightPixels(const std::uint8_t* row, std::size_t plane_bytes, std::size_t group) {
-    return SpreadTables[0][row[group]] | SpreadTables[1][row[plane_bytes + group]] |
-           SpreadTables[2][row[2 * plane_bytes + group]] |
-           SpreadTables[3][row[3 * plane_bytes + group]];
-}
+// One row of a picture: its four planes side by side.
+struct PlaneRow {
+    const std::uint8_t *bit0, *bit1, *bit2, *bit3;
+
+    PlaneRow(const std::uint8_t* row, std::size_t plane_bytes)
+        : bit0(row), bit1(row + plane_bytes), bit2(row + 2 * plane_bytes),
+          bit3(row + 3 * plane_bytes) {}
+
+    std::uint64_t eight_pixels(std::size_t group) const {
+        return SpreadTables[0][bit0[group]] | SpreadTables[1][bit1[group]] |
+               SpreadTables[2][bit2[group]] | SpreadTables[3][bit3[group]];
+    }
+};
 
 } // namespace
 
@@ -88,20 +96,27 @@ void Machine::PUT(float x, float y, std::span<const std::uint8_t> buffer) {
 
     const std::size_t plane_bytes = (static_cast<std::size_t>(width) + 7) / 8;
     for (std::int64_t sy = first_y; sy < end_y; ++sy) {
-        const std::uint8_t* planes =
-            buffer.data() + HeaderBytes + static_cast<std::size_t>(sy) * Planes * plane_bytes;
+        const PlaneRow planes(buffer.data() + HeaderBytes +
+                                  static_cast<std::size_t>(sy) * Planes * plane_bytes,
+                              plane_bytes);
         Colour* row = screen_.row(static_cast<int>(py + sy));
-        for (std::int64_t gx = first_x / 8 * 8; gx < end_x; gx += 8) {
-            const std::uint64_t eight = EightPixels(planes, plane_bytes, std::size_t(gx / 8));
-            const std::int64_t from = std::max(gx, first_x), to = std::min(gx + 8, end_x);
-            if (to - from == 8) {
-                std::memcpy(row + (px + gx), &eight, 8);
-            } else { // a group cut by the picture's right edge or the screen's
-                std::uint8_t spread[8];
-                std::memcpy(spread, &eight, 8);
-                std::memcpy(row + (px + from), spread + (from - gx), std::size_t(to - from));
-            }
+        // A group of eight cut by the picture's right edge or the screen's goes through a
+        // little buffer; whole groups are stored straight.
+        const auto put_part = [&](std::int64_t group) {
+            std::uint8_t spread[8];
+            const std::uint64_t eight = planes.eight_pixels(std::size_t(group));
+            std::memcpy(spread, &eight, 8);
+            const std::int64_t from = std::max(8 * group, first_x);
+            const std::int64_t to = std::min(8 * group + 8, end_x);
+            std::memcpy(row + (px + from), spread + (from - 8 * group), std::size_t(to - from));
+        };
+        std::int64_t group = first_x / 8;
+        if (first_x % 8 != 0 || end_x - 8 * group < 8) put_part(group++);
+        for (; 8 * group + 8 <= end_x; ++group) {
+            const std::uint64_t eight = planes.eight_pixels(std::size_t(group));
+            std::memcpy(row + (px + 8 * group), &eight, 8);
         }
+        if (8 * group < end_x) put_part(group);
     }
     dirty_ = true;
 }

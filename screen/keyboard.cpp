@@ -1,6 +1,8 @@
 #include "screen/machine.h"
 #include "screen/text_grid.h"
 
+#include <limits>
+
 namespace screen {
 
 namespace {
@@ -13,7 +15,8 @@ Text KeyText(Key key) {
 } // namespace
 
 Key Machine::read_key() {
-    while (keys_.empty()) backend_.take_keys(keys_, Wait::UntilKey);
+    while (keys_.empty())
+        backend_.take_keys(keys_, Wait::UntilKey);
     return *keys_.pop();
 }
 
@@ -24,7 +27,8 @@ Text Machine::INKEY() {
     }
     auto key = keys_.pop();
     if (!key) {
-        ++empty_polls_;
+        // A headless wait can outlast any int; the count stops at the top rather than overflow.
+        if (empty_polls_ < std::numeric_limits<int>::max()) ++empty_polls_;
         return {};
     }
     if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_);
@@ -68,7 +72,8 @@ void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
             line.pop_back();
             unecho();
         } else if (key.byte == 27) {
-            for (; !line.empty(); line.pop_back()) unecho();
+            for (; !line.empty(); line.pop_back())
+                unecho();
         } else if (key.byte >= 32 && line.push_back(static_cast<char>(key.byte))) {
             print_bytes(line.view().substr(line.size() - 1));
         }

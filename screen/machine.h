@@ -6,6 +6,7 @@
 // rounds them to the nearest pixel, half to even. Drawing off the screen is cut off.
 
 #include "screen/backend.h"
+#include "screen/fill.h"
 #include "screen/key_queue.h"
 #include "screen/music.h"
 #include "screen/screen.h"
@@ -24,9 +25,10 @@ enum class LineShape { Line, Box, FilledBox };
 
 // The optional arguments of CIRCLE, by name: m.CIRCLE(x, y, r, c, {.start = 0, .end = 4.6f}).
 struct CircleArc {
-    std::optional<float> start; // radians; negative adds a line from the centre to this end
-    std::optional<float> end;
-    std::optional<float> aspect; // default 213/256 in SCREEN 7, 1 in SCREEN 12
+    // Each left out by default, so that a call may name only the arguments it gives.
+    std::optional<float> start = {}; // radians; negative adds a line from the centre to this end
+    std::optional<float> end = {};
+    std::optional<float> aspect = {}; // default 213/256 in SCREEN 7, 1 in SCREEN 12
 };
 
 // Where PRINT leaves the cursor: after the text (a trailing ";"), or on the next row.
@@ -148,11 +150,12 @@ class Machine {
     int empty_polls_ = 0;
     bool dirty_ = true;
     double next_tick_ = 0;
-    std::uint32_t random_state_ = 0x50000;
+    std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE
     std::optional<double> fixed_seed_;
     MusicSettings music_;
     // PLAY hands the speaker its samples from here, a chunk at a time.
     std::array<std::int16_t, 1024> sound_chunk_{};
+    FillScratch fill_; // PAINT's visited bits and stack
 };
 
 // Rounds a single-precision coordinate to the nearest whole pixel, half to even, held within a

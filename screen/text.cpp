@@ -32,7 +32,8 @@ void NextRow(Screen& screen, TextState& text) {
 
 // A number as PRINT shows it: the sign place, the digits, and one blank after them. Whole
 // values show every digit and no point; others show the shortest form that reads back as the
-// same single-precision value. Returns the length written into `out`.
+// same single-precision value. Returns the length written into `out`. (A whole value past 2^24
+// shows the exact digits of the float it is, as 1e20 shows 100000002004087734272.)
 std::size_t FormatNumber(float number, std::span<char, 64> out) {
     char* first = out.data();
     char* const last = out.data() + out.size() - 1; // room for the trailing blank
@@ -54,7 +55,9 @@ std::size_t FormatNumber(float number, std::span<char, 64> out) {
 
 } // namespace
 
-void Machine::COLOR(int colour) { text_.colour = ToColour(colour); }
+void Machine::COLOR(int colour) {
+    text_.colour = ToColour(colour);
+}
 
 // A cursor off the screen would write outside it, so it is held on the screen.
 void Machine::LOCATE(int row, int column) {

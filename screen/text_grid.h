@@ -7,8 +7,14 @@
 namespace screen {
 
 inline constexpr int CellWidth = 8;
-inline int CellHeight(const Screen& screen) { return screen.mode == 7 ? 8 : 16; }
-inline int TextColumns(const Screen& screen) { return screen.width / CellWidth; }
-inline int TextRows(const Screen& screen) { return screen.height / CellHeight(screen); }
+inline int CellHeight(const Screen& screen) {
+    return screen.mode == 7 ? 8 : 16;
+}
+inline int TextColumns(const Screen& screen) {
+    return screen.width / CellWidth;
+}
+inline int TextRows(const Screen& screen) {
+    return screen.height / CellHeight(screen);
+}
 
 } // namespace screen

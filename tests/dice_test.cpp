@@ -1,11 +1,11 @@
+#include "game/pace.h"
 #include "screen/cp775.h"
 #include "tests/race_support.h"
 #include "turns/dice.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -25,7 +25,8 @@ ScriptKey Stop(char key, std::uint64_t wait) {
 std::vector<screen::Colour> Panel(const screen::Machine& m) {
     std::vector<screen::Colour> pixels;
     for (int y = 90; y <= 190; ++y)
-        for (int x = 0; x <= 40; ++x) pixels.push_back(m.screen().at(x, y));
+        for (int x = 0; x <= 40; ++x)
+            pixels.push_back(m.screen().at(x, y));
     return pixels;
 }
 
@@ -36,12 +37,13 @@ TEST(StopDie, StopsAtTheValueShownBeforeThePoll) {
         const auto presents = g.backend.presents();
         screen::Text key;
         float value = 0;
-        EXPECT_EQ(g.Run([&](auto&, auto& m) { value = game::StopDie(m, 2, key); }),
-                  std::nullopt);
+        EXPECT_EQ(g.Run([&](auto&, auto& m) { value = game::StopDie(m, 2, key); }), std::nullopt);
         EXPECT_EQ(value, static_cast<float>(wait % 6 + 1)) << wait;
         EXPECT_EQ(key, "a");
         // Every value reached the screen before the keyboard was asked.
         EXPECT_GE(g.backend.presents() - presents, wait + 1) << wait;
+        // and stayed there for one frame of the die's pace
+        EXPECT_NEAR(g.backend.clock(), static_cast<double>(wait + 1) / game::pace::DieRate, 1e-6);
     }
 }
 
@@ -59,8 +61,10 @@ TEST(ThrowDice, TheEnterRule) {
         {5, 5, 5, Enter, 'x', Enter, 5},   {5, 5, 5, Enter, Enter, '\n', 5},
     };
     for (const Case& c : cases) {
-        std::vector<ScriptKey> keys = {Stop(c.k1, c.d1 - 1), Stop(c.k2, c.d2 - 1),
-                                       Stop(c.k3, c.d3 - 1), {Key::character(Enter)}};
+        std::vector<ScriptKey> keys = {Stop(c.k1, c.d1 - 1),
+                                       Stop(c.k2, c.d2 - 1),
+                                       Stop(c.k3, c.d3 - 1),
+                                       {Key::character(Enter)}};
         Game g(keys);
         g.OnBoard(2);
         EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
@@ -102,7 +106,8 @@ TEST(ThrowDice, TheForcedOneIsWhatStaysOnTheScreen) {
 TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
     Game g({}); // nothing more comes: a poll or a wait that found no key would end the run
     g.OnBoard(2);
-    for (int k = 0; k < 4; ++k) g.machine->keys().push(Key::character(Enter));
+    for (int k = 0; k < 4; ++k)
+        g.machine->keys().push(Key::character(Enter));
     EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die1, 1);
     EXPECT_EQ(g.state->Die2, 1);
@@ -150,6 +155,41 @@ TEST(ThrowDice, LeavesThePanelPlain) {
             ASSERT_EQ(g.machine->screen().at(x, y), frame ? 1 : 3) << x << "," << y;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the stop keys held each time a die's key was taken.
+struct StopKeysAtEachKey final : screen::ReadObserver {
+    explicit StopKeysAtEachKey(const game::GameState& s) : state(s) {}
+    void blocking_read_starts() override {}
+    void key_taken(screen::Statement statement, Key, int) override {
+        if (statement == screen::Statement::INKEY) seen.push_back(state.StopKey1);
+    }
+    void line_taken(const screen::Text&) override {}
+    const game::GameState& state;
+    std::vector<screen::Text> seen;
+};
+
+TEST(ThrowDice, AStopKeyStaysUntilItsDieStopsAgain) {
+    // Die 1 of the second throw cycles through empty polls before its key comes: the first
+    // throw's key must still be there when the new one is taken.
+    std::vector<ScriptKey> keys = {Stop('x', 0), Stop('y', 0), Stop('z', 0), {Key::character(' ')},
+                                   Stop('q', 3), Stop('r', 0), Stop('s', 0), {Key::character(' ')}};
+    Game g(keys);
+    g.OnBoard(2);
+    StopKeysAtEachKey watch(*g.state);
+    g.machine->set_observer(&watch);
+    EXPECT_EQ(g.Run([](auto& s, auto& m) {
+        game::ThrowDice(s, m);
+        game::ThrowDice(s, m);
+    }),
+              std::nullopt);
+    ASSERT_EQ(watch.seen.size(), 6u);
+    EXPECT_EQ(watch.seen[3], "x");
+    EXPECT_EQ(g.state->StopKey1, "q");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "tests/race_support.h"
 
 #include <gtest/gtest.h>
-
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +26,8 @@ void ExpectCounts(std::span<const CountCase> cases) {
     for (const CountCase& c : cases) {
         const int humans = static_cast<int>(c.players) - (c.keys[0] == 't' || c.keys[0] == 'T');
         std::string keys(c.keys);
-        for (int n = 0; n < humans; ++n) keys += "P\r";
+        for (int n = 0; n < humans; ++n)
+            keys += "P\r";
         Game g(Keys(keys));
         ReadRecorder reads(*g.machine);
         g.machine->set_observer(&reads);
@@ -43,8 +43,7 @@ void ExpectCounts(std::span<const CountCase> cases) {
             EXPECT_EQ(reads.waits[1 + q].column, 51);
         }
         const bool computer = g.state->ComputerPlays == 1;
-        EXPECT_EQ(g.state->PlayerTable.PlayerName[game::Slot(c.players)] == "KOMPIUTERIS",
-                  computer)
+        EXPECT_EQ(g.state->PlayerTable.PlayerName[game::Slot(c.players)] == "KOMPIUTERIS", computer)
             << c.keys;
         EXPECT_EQ(g.machine->screen().mode, 7);
     }
@@ -52,11 +51,11 @@ void ExpectCounts(std::span<const CountCase> cases) {
 
 TEST(SetUpGame, PlayerCountIsAskedUntilValid) {
     const CountCase cases[] = {
-        {"n1\r2\r", 2, 2},                  // one human needs the computer
-        {"t1\r", 2, 1},                     // and has it
-        {"T9\r", 10, 1},                    // nine humans and the computer
-        {"N10\r0\r-3\r\rabc\r9\r", 9, 6},   // too many, none, negative, empty, no number
-        {"n2abc\r", 2, 1},                  // a number followed by text is that number
+        {"n1\r2\r", 2, 2},                // one human needs the computer
+        {"t1\r", 2, 1},                   // and has it
+        {"T9\r", 10, 1},                  // nine humans and the computer
+        {"N10\r0\r-3\r\rabc\r9\r", 9, 6}, // too many, none, negative, empty, no number
+        {"n2abc\r", 2, 1},                // a number followed by text is that number
         {"t10\r0.5\r1\r", 2, 3},
     };
     ExpectCounts(cases);
@@ -64,7 +63,6 @@ TEST(SetUpGame, PlayerCountIsAskedUntilValid) {
 
 // The names, the computer's number and the rotation all count whole players.
 TEST(SetUpGame, AFractionalCountIsAskedAgain) {
-    if (screen::Machine::VAL("2.5") != 2.5f) GTEST_SKIP() << "VAL reads no decimals yet";
     const CountCase cases[] = {{"n2.5\r3\r", 3, 2}, {"t1.5\r1\r", 2, 2}, {"t9.5\r9\r", 10, 2}};
     ExpectCounts(cases);
 }
@@ -117,6 +115,34 @@ TEST(SetUpGame, NamesAreUpperCasedAndAtMostTwelveBytes) {
     EXPECT_EQ(reads.waits[3].row, 16); // after the notice's line end
     EXPECT_EQ(reads.waits[3].colour, 4);
     EXPECT_EQ(g.machine->text().colour, 15);
+}
+
+// Each question as the player sees it when the game waits for the answer: where its text stands
+// on the 640x480 screen (text row 15 is y 224..239), and in what colour.
+TEST(SetUpGame, EveryTextInItsPlace) {
+    Game g(Keys("xn2\rabcdefghijklm\r A\rB\r"));
+    ReadRecorder reads(*g.machine);
+    g.machine->set_observer(&reads);
+    EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt);
+    struct Want {
+        int left, right; // the first and last text cell's pixels
+        int colour;
+        int blank_cells = 0; // at the end of the text
+    };
+    const Want question{152, 463, 15}, count{192, 399, 15, 1}, name{208, 423, 15},
+        notice{176, 447, 4};
+    const Want wants[] = {question, question, count, name, notice, name, name};
+    ASSERT_EQ(reads.waits.size(), std::size(wants));
+    for (std::size_t w = 0; w < std::size(wants); ++w) {
+        const race_test::Ink& ink = reads.waits[w].ink;
+        EXPECT_GE(ink.left, wants[w].left) << w;
+        EXPECT_GT(ink.left, wants[w].left - 8) << w; // ink in the first cell
+        EXPECT_LE(ink.right, wants[w].right) << w;
+        EXPECT_GT(ink.right, wants[w].right - 8 * (1 + wants[w].blank_cells)) << w; // the last
+        EXPECT_GE(ink.top, 224) << w;
+        EXPECT_LE(ink.bottom, 239) << w;
+        EXPECT_EQ(ink.colours, 1u << wants[w].colour) << w;
+    }
 }
 
 TEST(SetUpGame, ResetsOnlyTheNewGamesPlayers) {

@@ -1,8 +1,7 @@
 #include "turns/scoring.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,7 +31,8 @@ TEST(ScoreDice, EveryThrow) {
                 state.Die2 = static_cast<float>(b);
                 state.Die3 = static_cast<float>(c);
                 game::ScoreDice(state);
-                EXPECT_EQ(state.PlayerTable.TrackPosition[4], static_cast<float>(37 + Worth(a, b, c)))
+                EXPECT_EQ(state.PlayerTable.TrackPosition[4],
+                          static_cast<float>(37 + Worth(a, b, c)))
                     << a << b << c;
                 EXPECT_EQ(state.Die1, static_cast<float>(a)); // the dice are only read
                 ++throws;

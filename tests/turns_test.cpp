@@ -2,9 +2,8 @@
 #include "tests/race_support.h"
 #include "turns/turns.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,11 @@ bool ScreenIsBlack(const screen::Machine& m) {
 
 TEST(PlayTurn, OneThrowOfOnePlayer) {
     struct Case {
-        float from;            // TrackPosition before the turn, or off the board
-        int d1, d2, d3;        // the dice as stopped
-        char key;              // the key that stopped each die
-        float position;        // after the turn
-        float x, y;            // the cell after the turn
+        float from;     // TrackPosition before the turn, or off the board
+        int d1, d2, d3; // the dice as stopped
+        char key;       // the key that stopped each die
+        float position; // after the turn
+        float x, y;     // the cell after the turn
         bool home;
         float rest_pending;
     };
@@ -41,17 +40,17 @@ TEST(PlayTurn, OneThrowOfOnePlayer) {
         {OffBoard, 6, 1, 1, ' ', 0, 50, 120, false, 0}, // enters, and moves no further
         {OffBoard, 1, 1, 1, ' ', 0, 0, 0, false, 0},    // no 6, no entry
         {OffBoard, 2, 4, 6, ' ', 0, 50, 120, false, 0},
-        {0, 5, 2, 3, ' ', 1, 70, 120, false, 0},        // scores from the start square
+        {0, 5, 2, 3, ' ', 1, 70, 120, false, 0}, // scores from the start square
         {0, 1, 1, 1, ' ', 10, 250, 120, false, 0},
-        {6, 1, 1, 5, ' ', 23, 90, 60, false, 0},        // onto the shortcut and on to 23
-        {75, 1, 2, 3, ' ', 65, 310, 120, false, 0},     // onto the setback and back to 65
-        {10, 1, 2, 3, ' ', 12, 270, 100, false, 0},     // passing over a square does nothing
+        {6, 1, 1, 5, ' ', 23, 90, 60, false, 0},    // onto the shortcut and on to 23
+        {75, 1, 2, 3, ' ', 65, 310, 120, false, 0}, // onto the setback and back to 65
+        {10, 1, 2, 3, ' ', 12, 270, 100, false, 0}, // passing over a square does nothing
         {76, 1, 2, 3, ' ', 78, 90, 160, false, 0},
-        {43, 1, 2, 3, ' ', 45, 50, 60, false, 1},       // the rest square
-        {20, 5, 5, 5, Enter, 24, 90, 80, false, 0},     // 5, 5 and the forced 1
-        {20, 2, 3, 4, ' ', 20, 150, 60, false, 0},      // a throw worth nothing
-        {80, 4, 4, 6, ' ', 80, 50, 160, false, 0},      // the last square is not home
-        {78, 1, 1, 5, ' ', 83, 90, 160, true, 0},       // past 80: home, the cell kept
+        {43, 1, 2, 3, ' ', 45, 50, 60, false, 1},   // the rest square
+        {20, 5, 5, 5, Enter, 24, 90, 80, false, 0}, // 5, 5 and the forced 1
+        {20, 2, 3, 4, ' ', 20, 150, 60, false, 0},  // a throw worth nothing
+        {80, 4, 4, 6, ' ', 80, 50, 160, false, 0},  // the last square is not home
+        {78, 1, 1, 5, ' ', 83, 90, 160, true, 0},   // past 80: home, the cell kept
         {79, 1, 1, 1, ' ', 89, 70, 160, true, 0},
     };
     for (const Case& c : cases) {
@@ -137,20 +136,26 @@ TEST(PlayTurn, TheComputersTurnWaitsForAKeyLikeAHumans) {
     EXPECT_EQ(reads.input_keys, 1);
     ASSERT_EQ(reads.waits.size(), 1u);
     EXPECT_EQ(reads.waits[0].colour, 15); // the name's colour is not left for the dice
+    // "KOMPIUTERIS" in the computer's colour fills 11 of the name field's 12 cells.
+    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    EXPECT_EQ(ink.colours, 1u << 6);
+    EXPECT_LT(ink.left, 224);
+    EXPECT_GT(ink.right, 295);
+    EXPECT_LE(ink.right, 303);
 }
 
-// A whole game through the program: the title key, two players, each entering on a 6 and then
-// moving 10 a turn on three 1s, until player 1 passes home from 80.
-std::vector<ScriptKey> WholeGame() {
-    std::vector<ScriptKey> keys = Keys(" n2\rA\rB\r");
-    Append(keys, Throw(6, 1, 1));
-    Append(keys, Throw(6, 1, 1));
-    for (int turn = 0; turn < 17; ++turn) Append(keys, Throw(1, 1, 1));
-    return keys;
+TEST(PlayTurns, TheNameFieldShowsOnlyThePlayersName) {
+    Game g(Throw(2, 3, 4));
+    g.OnBoard(2);
+    g.state->PlayerTable.PlayerName[1] = screen::Text("ABCDEFGHIJKL");
+    EXPECT_EQ(g.Run(game::PlayTurns), Why::PollLimit); // at player 2's first die
+    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    EXPECT_EQ(ink.colours, 1u << 5); // "B", in player 2's colour, and nothing of the 12 before
+    EXPECT_LE(ink.right, 223);
 }
 
 TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
-    std::vector<ScriptKey> keys = WholeGame();
+    std::vector<ScriptKey> keys = race_test::WholeGame();
     Append(keys, Keys(" t")); // the celebration's key, then the replay question
     Append(keys, Keys("t1\rC\r"));
     Game g(keys);
@@ -166,6 +171,15 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     EXPECT_EQ(t.PlayerName[1], "C");
     EXPECT_EQ(t.PlayerName[2], "KOMPIUTERIS");
     EXPECT_EQ(g.machine->screen().mode, 7);
+    // and no car on the board: the track, right of the dice panel and above the name field,
+    // is as a fresh board shows it
+    Game fresh({});
+    fresh.OnBoard(2);
+    int differ = 0;
+    for (int y = 0; y <= 171; ++y)
+        for (int x = 41; x < 320; ++x)
+            differ += g.machine->screen().at(x, y) != fresh.machine->screen().at(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

@@ -27,7 +27,11 @@
 //            lines, the graphic forms of 1..31, the house sign, the soft hyphen and the
 //            no-break space).
 //    8 rows: Uni2-VGA8, then FullCyrSlav-VGA8 (the triangles of 16, 17, 30 and 31, the double
-//            box lines, the soft hyphen and the no-break space).
+//            box lines, the soft hyphen and the no-break space), then Lat7-VGA8 (K with cedilla).
+//
+// Flawed glyphs: Uni2-VGA8 draws K with cedilla (byte 232) as o with acute, so that one is taken
+// from the next font. Every 8-row VGA font draws N with acute (227) as L with cedilla (234);
+// none has a better one, so it stays as the fonts have it.
 #include "cp775_table.h"
 
 #include <array>
@@ -126,14 +130,24 @@ Font LoadFont(const std::string& dir, const std::string& name, int height) {
             if (at + (psf2 ? 1 : 2) > d.size()) Fail(path + ": its Unicode table is cut short");
             char32_t code;
             if (psf2) {
-                if (d[at] == 0xFF) { ++at; break; }
-                if (d[at] == 0xFE) { ++at; in_sequence = true; continue; }
+                if (d[at] == 0xFF) {
+                    ++at;
+                    break;
+                }
+                if (d[at] == 0xFE) {
+                    ++at;
+                    in_sequence = true;
+                    continue;
+                }
                 code = Utf8At(d, at);
             } else {
                 code = d[at] | d[at + 1] << 8;
                 at += 2;
                 if (code == 0xFFFF) break;
-                if (code == 0xFFFE) { in_sequence = true; continue; }
+                if (code == 0xFFFE) {
+                    in_sequence = true;
+                    continue;
+                }
             }
             if (in_sequence) continue;
             if (first) font.own[glyph] = code;
@@ -149,6 +163,19 @@ const std::uint8_t* OwnGlyph(const Font& font, char32_t code) {
         if (font.own[glyph] == code)
             return font.bitmaps.data() + glyph * static_cast<std::size_t>(font.height);
     return nullptr;
+}
+
+// A glyph of a font that shows some other character, so the next font is asked.
+struct Flawed {
+    const char* font;
+    int byte;
+};
+constexpr std::array<Flawed, 1> FlawedGlyphs = {{{"Uni2-VGA8", 232}}};
+
+bool IsFlawed(const Font& font, int byte) {
+    for (const Flawed& flawed : FlawedGlyphs)
+        if (font.name == flawed.font && byte == flawed.byte) return true;
+    return false;
 }
 
 // The code points a byte may be shown by, best first.
@@ -173,7 +200,8 @@ std::string Hex(char32_t code) {
 
 std::string FontNames(const std::vector<Font>& fonts) {
     std::string names;
-    for (const Font& font : fonts) names += (names.empty() ? "" : ", ") + font.name;
+    for (const Font& font : fonts)
+        names += (names.empty() ? "" : ", ") + font.name;
     return names;
 }
 
@@ -184,6 +212,7 @@ std::vector<std::uint8_t> Glyphs(const std::vector<Font>& fonts, int height, std
     for (int byte = 0; byte < 256; ++byte) {
         const std::uint8_t* glyph = nullptr;
         for (const Font& font : fonts) {
+            if (IsFlawed(font, byte)) continue;
             for (char32_t code : Wanted(byte))
                 if ((glyph = OwnGlyph(font, code))) {
                     if (report && &font != &fonts.front())
@@ -195,7 +224,8 @@ std::vector<std::uint8_t> Glyphs(const std::vector<Font>& fonts, int height, std
         }
         if (!glyph) {
             missing += " " + std::to_string(byte) + " (";
-            for (char32_t code : Wanted(byte)) missing += Hex(code) + " ";
+            for (char32_t code : Wanted(byte))
+                missing += Hex(code) + " ";
             missing.back() = ')';
             table.insert(table.end(), static_cast<std::size_t>(height), 0);
             continue;
@@ -209,7 +239,8 @@ std::vector<std::uint8_t> Glyphs(const std::vector<Font>& fonts, int height, std
 }
 
 void WriteTable(std::FILE* out, const char* name, int height, const std::vector<std::uint8_t>& t) {
-    std::fprintf(out, "const std::array<std::array<std::uint8_t, %d>, 256> %s = {{\n", height, name);
+    std::fprintf(out, "const std::array<std::array<std::uint8_t, %d>, 256> %s = {{\n", height,
+                 name);
     for (int byte = 0; byte < 256; ++byte) {
         std::fprintf(out, "    {{");
         for (int row = 0; row < height; ++row)
@@ -231,7 +262,8 @@ int main(int argc, char** argv) {
     const std::vector<Font> fonts16 = {LoadFont(dir, "Uni2-VGA16", 16),
                                        LoadFont(dir, "FullCyrSlav-VGA16", 16)};
     const std::vector<Font> fonts8 = {LoadFont(dir, "Uni2-VGA8", 8),
-                                      LoadFont(dir, "FullCyrSlav-VGA8", 8)};
+                                      LoadFont(dir, "FullCyrSlav-VGA8", 8),
+                                      LoadFont(dir, "Lat7-VGA8", 8)};
     // Which byte came from which fallback is told only when asked for, so a build stays quiet.
     std::FILE* report = std::getenv("FONTGEN_VERBOSE") ? stdout : nullptr;
     const std::vector<std::uint8_t> glyphs16 = Glyphs(fonts16, 16, report);
@@ -240,8 +272,9 @@ int main(int argc, char** argv) {
     const std::string path = argv[1], temporary = path + ".part";
     std::FILE* out = std::fopen(temporary.c_str(), "w");
     if (!out) Fail("cannot write " + temporary);
-    std::fprintf(out, "// Generated by tools/fontgen.cpp from the console fonts %s and %s. Do not "
-                      "edit.\n#include \"screen/font.h\"\n\nnamespace screen {\n\n",
+    std::fprintf(out,
+                 "// Generated by tools/fontgen.cpp from the console fonts %s and %s. Do not "
+                 "edit.\n#include \"screen/font.h\"\n\nnamespace screen {\n\n",
                  FontNames(fonts16).c_str(), FontNames(fonts8).c_str());
     WriteTable(out, "Font16", 16, glyphs16);
     WriteTable(out, "Font8", 8, glyphs8);

@@ -21,7 +21,9 @@ constexpr DiePlace DiePlaces[3] = {
     {8, 170, 31, 190, 23},
 };
 
-const DiePlace& PlaceOf(float k) { return DiePlaces[Slot(k - 1) % 3]; }
+const DiePlace& PlaceOf(float k) {
+    return DiePlaces[Slot(k - 1) % 3];
+}
 
 float& DieOf(GameState& state, float k) {
     if (k == 1) return state.Die1;
@@ -68,8 +70,13 @@ float StopDie(screen::Machine& machine, float k, screen::Text& key) {
         if (value > 6) value = 1;
         DicePause(machine);
         ShowDie(machine, k, value);
-        key = machine.INKEY();
-        if (!key.empty()) return value;
+        // The stop key is stored only when the die stops: the polls that find no key leave the
+        // previous throw's key in place.
+        const screen::Text polled = machine.INKEY();
+        if (!polled.empty()) {
+            key = polled;
+            return value;
+        }
         value += 1;
     }
 }
@@ -90,7 +97,9 @@ void ShowDie(screen::Machine& machine, float k, float value) {
 
 // The die's pace: a new value every displayed frame, far too fast to aim at, so the die stays a
 // game of chance.
-void DicePause(screen::Machine& machine) { machine.frame(pace::DieRate); }
+void DicePause(screen::Machine& machine) {
+    machine.frame(pace::DieRate);
+}
 
 void ClearDicePanel(screen::Machine& machine) {
     machine.LINE(0, 190, 40, 90, 3, LineShape::FilledBox);
