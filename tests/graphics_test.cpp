@@ -2,12 +2,11 @@
 #include "screen/headless.h"
 #include "screen/machine.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -47,13 +46,15 @@ class Graphics : public ::testing::Test {
     }
     static Pixels around(int cx, int cy, const Pixels& offsets) {
         Pixels placed;
-        for (auto [dx, dy] : offsets) placed.insert({cx + dx, cy + dy});
+        for (auto [dx, dy] : offsets)
+            placed.insert({cx + dx, cy + dy});
         return placed;
     }
     static Pixels rectangle(int left, int top, int right, int bottom) {
         Pixels inside;
         for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x) inside.insert({x, y});
+            for (int x = left; x <= right; ++x)
+                inside.insert({x, y});
         return inside;
     }
 };
@@ -100,10 +101,46 @@ TEST_F(Graphics, LineRoundsHalfToEvenAndClipsWithoutChangingItsPixels) {
     EXPECT_EQ(of_colour(3), expected);
 }
 
+// Lines that start, end or run beside the screen on every side, in both modes: the pixels on the
+// screen are those of the whole line by the three-quarter rule, and no others.
+TEST_F(Graphics, LinesCutByTheScreenKeepTheirPixelsOnIt) {
+    std::uint32_t seed = 12345;
+    const auto next = [&](int span) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(span));
+    };
+    for (const int mode : {12, 7}) {
+        m->SCREEN(mode);
+        const int w = s().width, h = s().height;
+        for (int n = 0; n < 600; ++n) {
+            const int reach = n % 3 == 0 ? 40 : 2 * w;
+            int x1 = next(w + 2 * reach) - reach, y1 = next(h + 2 * reach) - reach;
+            int x2 = next(w + 2 * reach) - reach, y2 = next(h + 2 * reach) - reach;
+            if (n % 5 == 0) y2 = y1 + next(3) - 1; // nearly level
+            if (n % 7 == 0) x2 = x1 + next(3) - 1; // nearly upright
+            m->CLS();
+            m->LINE(float(x1), float(y1), float(x2), float(y2), 5);
+            if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+            const long dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 < y1 ? -1 : 1;
+            const long along = std::max(dx, dy), across = std::min(dx, dy);
+            Pixels expected;
+            for (long j = 0; j <= along; ++j) {
+                const long off = along == 0 ? 0 : (4 * j * across + 3 * along) / (4 * along);
+                const long x = dx >= dy ? x1 + j : x1 + off;
+                const long y = dx >= dy ? y1 + step * off : y1 + step * j;
+                if (x >= 0 && x < w && y >= 0 && y < h) expected.insert({int(x), int(y)});
+            }
+            ASSERT_EQ(of_colour(5), expected)
+                << mode << ": " << x1 << "," << y1 << " - " << x2 << "," << y2;
+        }
+    }
+}
+
 TEST_F(Graphics, BoxesInAnyCornerOrder) {
     const Pixels filled = rectangle(2, 3, 5, 7);
     Pixels outline = filled;
-    for (const Pixel& p : rectangle(3, 4, 4, 6)) outline.erase(p);
+    for (const Pixel& p : rectangle(3, 4, 4, 6))
+        outline.erase(p);
     const std::array<std::array<int, 4>, 4> corners = {
         {{2, 3, 5, 7}, {5, 7, 2, 3}, {2, 7, 5, 3}, {5, 3, 2, 7}}};
     for (auto [x1, y1, x2, y2] : corners) {
@@ -121,7 +158,8 @@ TEST_F(Graphics, BoxesInAnyCornerOrder) {
     m->CLS();
     m->LINE(-5, 470, 3, 500, 6, LineShape::Box);
     Pixels sides = rectangle(3, 470, 3, 479); // its right side and the end of its top
-    for (const Pixel& p : rectangle(0, 470, 2, 470)) sides.insert(p);
+    for (const Pixel& p : rectangle(0, 470, 2, 470))
+        sides.insert(p);
     EXPECT_EQ(of_colour(6), sides);
 }
 
@@ -140,7 +178,8 @@ Pixels Mirrored(const Pixels& octant, int x_scale = 256, int y_scale = 256) {
     for (auto [x, y] : octant)
         for (auto [u, v] : {Pixel{x, y}, Pixel{y, x}})
             for (int sx : {-1, 1})
-                for (int sy : {-1, 1}) all.insert({scale(sx * u, x_scale), -scale(sy * v, y_scale)});
+                for (int sy : {-1, 1})
+                    all.insert({scale(sx * u, x_scale), -scale(sy * v, y_scale)});
     return all;
 }
 
@@ -175,7 +214,8 @@ TEST_F(Graphics, CircleAspect) {
     EXPECT_EQ(left->first, 495);
     EXPECT_EQ(right->first, 535);
     int top = 480, bottom = -1;
-    for (auto [x, y] : o) top = std::min(top, y), bottom = std::max(bottom, y);
+    for (auto [x, y] : o)
+        top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_EQ(top, 189);
     EXPECT_EQ(bottom, 249);
     EXPECT_TRUE(o.contains({515, 189}) && o.contains({495, 219}));
@@ -211,8 +251,8 @@ TEST_F(Graphics, ArcsRunCounterclockwiseAndKeepBothEnds) {
 TEST_F(Graphics, NegativeAnglesAddTheirRadiusLines) {
     // The counter of the title's P: half a circle of radius 2 and the line down to its start.
     m->CIRCLE(120, 209, 2, 1, {.start = -4.69f, .end = 1.29f});
-    EXPECT_EQ(lit(), around(120, 209, {{0, 2}, {1, 2}, {2, 1}, {2, 0}, {2, -1}, {1, -2},
-                                       {0, 1}, {0, 0}}));
+    EXPECT_EQ(lit(),
+              around(120, 209, {{0, 2}, {1, 2}, {2, 1}, {2, 0}, {2, -1}, {1, -2}, {0, 1}, {0, 0}}));
     // Both ends negative: a closed quarter from (10,0) round to (0,-10).
     m->CLS();
     m->CIRCLE(50, 50, 10, 7, {.start = -0.0001f, .end = -std::numbers::pi_v<float> / 2});
@@ -277,12 +317,13 @@ TEST_F(Graphics, PaintSeedsThatPaintNothing) {
 
 TEST_F(Graphics, PaintTakesEveryNonBorderPixelEvenOfThePaintColour) {
     m->LINE(10, 10, 40, 30, 15, LineShape::Box);
-    m->LINE(25, 11, 25, 29, 3);                   // a wall of the paint colour itself
+    m->LINE(25, 11, 25, 29, 3);                       // a wall of the paint colour itself
     m->LINE(30, 15, 33, 18, 4, LineShape::FilledBox); // an island of another colour
     m->LINE(14, 14, 18, 18, 15, LineShape::Box);      // a walled-in pocket that stays
     m->PAINT(12, 12, 3, 15);
     Pixels inside = rectangle(11, 11, 39, 29);
-    for (const Pixel& p : rectangle(14, 14, 18, 18)) inside.erase(p);
+    for (const Pixel& p : rectangle(14, 14, 18, 18))
+        inside.erase(p);
     EXPECT_EQ(of_colour(3), inside);
     EXPECT_EQ(s().at(16, 16), 0);
     EXPECT_EQ(s().at(5, 5), 0);
