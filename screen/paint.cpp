@@ -34,7 +34,8 @@ int NextDifferent(const Colour* row, int from, int to, Colour colour) {
             if (differs) return x + std::countr_zero(differs) / 8;
         }
     }
-    while (x < to && row[x] == colour) ++x;
+    while (x < to && row[x] == colour)
+        ++x;
     return x;
 }
 
@@ -51,11 +52,14 @@ int PrevEqual(const Colour* row, int before, Colour colour) {
             if (zero) return x - 1 - std::countl_zero(zero) / 8;
         }
     }
-    while (x > 0 && row[x - 1] != colour) --x;
+    while (x > 0 && row[x - 1] != colour)
+        --x;
     return x - 1;
 }
 
-bool Bit(const std::uint64_t* bits, int x) { return (bits[x / 64] >> (x % 64)) & 1U; }
+bool Bit(const std::uint64_t* bits, int x) {
+    return (bits[x / 64] >> (x % 64)) & 1U;
+}
 
 // The first x in [from, to) whose bit is `value`, or `to`.
 int NextBit(const std::uint64_t* bits, int from, int to, bool value) {
@@ -80,22 +84,31 @@ int PrevSetBit(const std::uint64_t* bits, int before) {
 }
 
 void SetBits(std::uint64_t* bits, int from, int to) {
-    while (from < to) {
-        const int in_word = std::min(to - from, 64 - from % 64);
-        const std::uint64_t run = in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1;
-        bits[from / 64] |= run << (from % 64);
-        from += in_word;
+    if (from >= to) return;
+    const int first = from / 64, last = (to - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
     }
+    bits[first] |= head;
+    std::fill(bits + first + 1, bits + last, ~std::uint64_t{0});
+    bits[last] |= tail;
 }
 
 // One run of the span fill. A pixel is open while it is not of the border colour and the fill
 // has not reached it yet: the paint colour alone cannot tell, since it may differ from the
 // border, and pixels that had the paint colour before belong to the region as much as any.
+// When the paint is the border colour, as in most of the game's fills, a pixel the fill has
+// reached is of the border colour and the colour tells all: the visited bits are then only
+// kept for the rescan after an overflow, and never read while the fill runs.
 class Fill {
   public:
     Fill(Screen& screen, Colour paint, Colour border, FillVisited& visited,
          std::span<FillSpan> stack)
-        : screen_(screen), paint_(paint), border_(border), visited_(visited), stack_(stack) {}
+        : screen_(screen), paint_(paint), border_(border), visited_(visited), stack_(stack),
+          colour_tells_(paint == border) {}
 
     // Completes what an overflow of the stack left, then clears the visited bits.
     void finish() {
@@ -124,23 +137,24 @@ class Fill {
     const Colour* row(int y) const { return screen_.row(y); }
 
     bool open(int x, int y) {
-        return screen_.at(x, y) != border_ && !Bit(bits(y), x);
+        return screen_.at(x, y) != border_ && (colour_tells_ || !Bit(bits(y), x));
     }
     // The first pixel at or after the open pixel x that is not open.
     int run_end(int x, int y) {
-        return std::min(NextEqual(row(y), x, screen_.width, border_),
-                        NextBit(bits(y), x, screen_.width, true));
+        const int end = NextEqual(row(y), x, screen_.width, border_);
+        return colour_tells_ ? end : std::min(end, NextBit(bits(y), x, end, true));
     }
     // The first pixel of the open run that reaches x.
     int run_start(int x, int y) {
-        return std::max(PrevEqual(row(y), x, border_), PrevSetBit(bits(y), x)) + 1;
+        const int before = PrevEqual(row(y), x, border_);
+        return (colour_tells_ ? before : std::max(before, PrevSetBit(bits(y), x))) + 1;
     }
     // The first open pixel in [from, to), or `to`.
     int next_open(int from, int to, int y) {
         int x = from;
         while (x < to) {
             x = NextDifferent(row(y), x, to, border_);
-            if (x == to || !Bit(bits(y), x)) return x;
+            if (x == to || colour_tells_ || !Bit(bits(y), x)) return x;
             x = NextBit(bits(y), x, to, false);
         }
         return to;
@@ -196,6 +210,7 @@ class Fill {
     Colour paint_, border_;
     FillVisited& visited_;
     std::span<FillSpan> stack_;
+    const bool colour_tells_;
     std::size_t top_ = 0;
     bool overflowed_ = false;
     int top_row_ = MaxHeight, bottom_row_ = -1; // the rows that hold visited bits
