@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -248,6 +249,73 @@ TEST_F(Graphics, ArcsRunCounterclockwiseAndKeepBothEnds) {
     EXPECT_EQ(lit().size(), 1u);
 }
 
+// The midpoint rule stepped as it is usually written, to hold the circles against.
+Pixels MidpointOctant(int r) {
+    Pixels octant;
+    for (int x = 0, y = r, d = 1 - r; x <= y;) {
+        octant.insert({x, y});
+        ++x;
+        if (d < 0) {
+            d += 2 * x + 1;
+        } else {
+            --y;
+            d += 2 * (x - y) + 1;
+        }
+    }
+    return octant;
+}
+
+// An arc from an angle to itself is the circle pixel nearest the rounded point at that angle,
+// scaled like the circle; where several are equally near, the arc keeps them all, as it keeps
+// both its ends.
+TEST_F(Graphics, AnArcEndIsTheCirclePixelNearestItsAngle) {
+    struct Shape {
+        int mode;
+        std::optional<float> aspect;
+        int x_scale, y_scale;
+    };
+    const Shape shapes[] = {{12, std::nullopt, 256, 256},
+                            {7, std::nullopt, 256, 213},
+                            {12, 1.5f, 171, 256},
+                            {12, 0.3f, 256, 77}};
+    for (const Shape& shape : shapes) {
+        m->SCREEN(shape.mode);
+        for (int r : {1, 2, 3, 5, 8, 13, 20, 40, 90}) {
+            const Pixels ring = Mirrored(MidpointOctant(r), shape.x_scale, shape.y_scale);
+            m->CLS();
+            m->CIRCLE(100, 100, float(r), 7, {.aspect = shape.aspect});
+            ASSERT_EQ(lit(), around(100, 100, ring)) << r;
+            for (double t = 0; t < 2 * std::numbers::pi; t += 0.05) {
+                m->LINE(0, 0, 199, 199, 0, LineShape::FilledBox);
+                const auto angle = static_cast<float>(t);
+                m->CIRCLE(100, 100, float(r), 7,
+                          {.start = angle, .end = angle, .aspect = shape.aspect});
+                Pixels drawn;
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        if (s().at(x, y)) drawn.insert({x - 100, y - 100});
+                ASSERT_FALSE(drawn.empty());
+                const auto scale = [](double v, int a) {
+                    const int size = (int(std::abs(v)) * a + 128) / 256;
+                    return v < 0 ? -size : size;
+                };
+                const int tx = scale(std::nearbyint(r * std::cos(double(angle))), shape.x_scale);
+                const int ty = -scale(std::nearbyint(r * std::sin(double(angle))), shape.y_scale);
+                const auto distance = [&](Pixel p) {
+                    return (p.first - tx) * (p.first - tx) + (p.second - ty) * (p.second - ty);
+                };
+                int nearest = std::numeric_limits<int>::max();
+                for (Pixel p : ring)
+                    nearest = std::min(nearest, distance(p));
+                for (Pixel p : drawn) {
+                    EXPECT_TRUE(ring.contains(p)) << r << " " << t << " " << shape.y_scale;
+                    EXPECT_EQ(distance(p), nearest) << r << " " << t << " " << shape.y_scale;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Graphics, NegativeAnglesAddTheirRadiusLines) {
     // The counter of the title's P: half a circle of radius 2 and the line down to its start.
     m->CIRCLE(120, 209, 2, 1, {.start = -4.69f, .end = 1.29f});
@@ -368,15 +436,14 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
                 auto small = std::make_unique<screen::Screen>(s());
-                std::array<screen::FillSpan, 3> stack{};
                 screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 scratch->visited, stack);
+                                 *scratch, 3);
                 m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
                 EXPECT_TRUE(s().pixels == expected->pixels);
                 EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->visited.begin(), scratch->visited.end(),
-                                        [](std::uint64_t w) { return w == 0; }));
+                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }
