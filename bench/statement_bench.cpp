@@ -80,6 +80,21 @@ BENCHMARK_CAPTURE(BM_PAINT, square_19, 7, 1, false);
 BENCHMARK_CAPTURE(BM_PAINT, disc_15, 12, 2, false);
 BENCHMARK_CAPTURE(BM_PAINT, on_border, 12, 3, false);
 
+// A letter's worth of the title: a bowl of radius 20 closed by its stem, and the fill inside,
+// in a new colour each time so that the fill always has something to do.
+void BM_CircleArcAndFill(benchmark::State& state) {
+    bench::Headless h;
+    int colour = 0;
+    for (auto _ : state) {
+        colour = colour % 15 + 1;
+        h.m().CIRCLE(120, 209, 20, colour, {.start = -4.69f, .end = 1.5f});
+        h.m().LINE(120, 189, 120, 229, colour);
+        h.m().PAINT(125, 209, colour);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CircleArcAndFill);
+
 void BM_DRAW(benchmark::State& state, float x, float y, const char* script) {
     bench::Headless h;
     for (auto _ : state) {
