@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real dice-race in a real X server (Xvfb), typed at with xdotool and read by screenshots.
 
-    window_test.py CASE --game PATH --replay PATH
+    window_test.py CASE --game PATH --replay PATH [--play PATH]
 
 Each case starts its own Xvfb. Exit status 0: passed; 77: skipped (says why); else failed.
 """
@@ -425,7 +425,8 @@ def case_audio(args):
         expected = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
                                     44100)
         if not expected:
-            raise Skip("no path of the game plays notes yet")
+            raise Skip("no short path of the game plays notes: they come with the celebration "
+                       "of a won race, and the window's dice stop where its timing says")
         display = Display()
         game = None
         try:
@@ -447,11 +448,54 @@ def case_audio(args):
             display.close()
 
 
+EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
+
+
+def case_speaker(args):
+    """PLAY through the window's speaker: SDL's disk driver records the square wave."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        audio = os.path.join(workdir, "audio.raw")
+        try:
+            result = subprocess.run([args.play, "EFC"], env=display.env(
+                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio), stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, timeout=20, text=True)
+            if result.returncode != 0:
+                raise Failure(f"status {result.returncode}: {result.stderr}")
+            with open(audio, "rb") as f:
+                data = f.read()
+            heard = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
+                             44100)
+            print(f"heard {heard} Hz; PLAY took {result.stdout.strip()} s")
+            if len(heard) != 3 or any(abs(h - e) > e * 0.01 for h, e in zip(heard, EFC)):
+                raise Failure(f"expected the notes {EFC}")
+        finally:
+            display.close()
+
+
+def case_no_speaker(args):
+    """No sound device: one notice, the notes take their time in silence, the game goes on."""
+    display = Display()
+    try:
+        result = subprocess.run([args.play, "EFC"], env=display.env(
+            SDL_AUDIODRIVER="no-such-driver"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=20, text=True)
+        lines = result.stderr.strip().splitlines()
+        print(f"status {result.returncode}, PLAY took {result.stdout.strip()} s, said {lines}")
+        if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
+            raise Failure("expected status 0 and one notice about the sound")
+        if not 1.3 < float(result.stdout) < 1.7:
+            raise Failure("the silent notes did not take their time")
+    finally:
+        display.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--game", required=True)
     parser.add_argument("--replay", required=True)
+    parser.add_argument("--play", help="the speaker check, tests/window/play_notes.cpp")
     args = parser.parse_args()
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
@@ -463,7 +507,9 @@ def main():
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
-        "audio": lambda: case_audio(args),
+        "audio_in_game": lambda: case_audio(args),
+        "speaker": lambda: case_speaker(args),
+        "no_speaker": lambda: case_no_speaker(args),
     }
     try:
         cases[args.case]()
