@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -361,8 +362,20 @@ struct SdlBackend::Impl {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Open() {
+    // With no display to talk to, SDL would try Wayland (which complains on its own line) and
+    // then fall back to drawing off the screen, a game nobody can see. Only the console's own
+    // graphics remain worth trying, unless the player asked for a driver.
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+        std::fprintf(stderr, "dice-race: cannot open a window: no display\n");
+        SDL_Quit();
         return nullptr;
     }
     // The largest whole multiple of 640x480 that the desktop has room for.

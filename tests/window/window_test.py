@@ -448,6 +448,17 @@ def case_audio(args):
             display.close()
 
 
+def case_no_display(args):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=10, text=True)
+    lines = result.stderr.strip().splitlines()
+    print(f"status {result.returncode}, said {lines}")
+    if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
+        raise Failure("expected status 1 and one line saying that no window can be opened")
+
+
 EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
 
 
@@ -510,6 +521,7 @@ def main():
         "audio_in_game": lambda: case_audio(args),
         "speaker": lambda: case_speaker(args),
         "no_speaker": lambda: case_no_speaker(args),
+        "no_display": lambda: case_no_display(args),
     }
     try:
         cases[args.case]()
