@@ -12,15 +12,10 @@ using screen::LineShape;
 
 constexpr int Blue = 1, LightBlue = 9, White = 15;
 
-// Angles of the presenter line's arcs, in radians.
-constexpr float Top = 1.5708f, Left = 3.1416f, Bottom = 4.712f, Round = 6.2831f;
-
-// A stroke of the presenter line that kicks out from (x, v + 40) down to the baseline, ten pixels
-// thick between two quarter arcs; its foot is closed by the baseline stroke drawn after it.
-void KickingLeg(screen::Machine& m, float x, float v) {
-    m.CIRCLE(x, v + 60, 20, Blue, {.start = 0, .end = Top});
-    m.CIRCLE(x + 10, v + 60, 20, Blue, {.start = 0, .end = Top});
-}
+// Angles of the presenter line's arcs, in radians: a hair past the quarter where an arc ends, a
+// hair short of it where one starts, so that every arc reaches the stroke that closes it.
+constexpr float Top = 1.5708f, Left = 3.1416f, FromBottom = 4.712f, ToBottom = 4.7124f,
+                Round = 6.2831f;
 
 // The round a: a solid bowl around a small counter, with its stem on the right.
 void RoundA(screen::Machine& m, float x, float v) {
@@ -44,8 +39,8 @@ constexpr std::array<std::string_view, 9> TitleLetters = {
     "TA0 R20 TA60 R64 TA0 R15 TA60 R17 TA0 L50 TA60 L17 TA0 R15 TA60 L64",
     "TA0 R20 TA60 R40 TA40 R55 TA0 L20 TA40 L33 TA-75 L22 TA0 L20 TA-75 R36 TA60 L41",
     LetterN,
-    // The dotted E: a shorter E, then its dot laid down row by row above it (a dot is too small
-    // for a fill of its own).
+    // The dotted E: a shorter E, then its dot laid down row by row above it, since a letter's one
+    // fill starts in its foot.
     "TA0 R40 TA60 R15 TA0 L20 TA60 R12 TA0 R15 TA60 R15 TA0 L15 TA60 R12 TA0 R20 TA60 R15 TA0 L40 "
     "TA60 L69 BR75 TA0 BR6 R16 E1 L16 U1 R16 E1 L16 U1 R16 E1 L16",
     "TA0 R40 TA60 R48 TA0 L20 TA60 R16 TA0 R20 TA60 R17 TA0 L40 TA60 L49 TA0 R20 TA60 L16 TA0 L20 "
@@ -60,6 +55,7 @@ void RestAndRedraw(GameState& state, screen::Machine& m) {
     DrawPresenterLine(state.PresenterOffset, m);
     state.PresenterOffset = state.PresenterOffset + 1;
     if (state.PresentsOffset == 209) {
+        // The presents frame steps w on as a slide would, and finding the slide over, puts it back.
         DrawPresentsWord(state.PresentsOffset, m);
         state.PresentsOffset = state.PresentsOffset - 1;
         state.PresentsOffset = 209;
@@ -74,48 +70,45 @@ void RestAndRedraw(GameState& state, screen::Machine& m) {
 
 // "Ratukai" (little wheels), the team that presents the game, in joined script letters.
 void DrawPresenterLine(float v, screen::Machine& m) {
-    // R: a stem, a solid bowl, and a leg kicking out from under the bowl.
-    m.LINE(100, v, 109, v + 60, Blue, LineShape::FilledBox);
-    m.CIRCLE(110, v + 20, 20, Blue, {.start = Bottom, .end = Top});
-    m.PAINT(115, v + 20, Blue, Blue);
-    KickingLeg(m, 110, v);
-    m.LINE(110, v + 36, 122, v + 40, Blue, LineShape::FilledBox);
-    m.PSET(130, v + 60, Blue);
-    m.DRAW("R30");
-    m.PAINT(133, v + 52, Blue, Blue);
+    // The joins along the baseline come first: they close the feet of the R's and the k's legs.
+    m.PSET(190, v + 60, Blue);
+    m.DRAW("R45 BR22 R23 BR10 R40 BR21 R19 BR30 R45 BR22 R18");
 
-    RoundA(m, 180, v);
+    // R: a stem, a solid bowl, and a leg sweeping from under the bowl down into the baseline.
+    m.LINE(140, v, 149, v + 60, Blue, LineShape::FilledBox);
+    m.CIRCLE(150, v + 20, 20, Blue, {.start = FromBottom, .end = Top});
+    m.PAINT(155, v + 20, Blue, Blue);
+    m.CIRCLE(190, v + 20, 40, Blue, {.start = Left, .end = ToBottom});
+    m.CIRCLE(200, v + 20, 40, Blue, {.start = Left, .end = ToBottom});
+    m.PAINT(165, v + 50, Blue, Blue);
+
+    RoundA(m, 235, v);
 
     // t
-    m.LINE(225, v + 5, 234, v + 60, Blue, LineShape::FilledBox);
-    m.LINE(216, v + 20, 243, v + 26, Blue, LineShape::FilledBox);
+    m.LINE(280, v + 5, 289, v + 60, Blue, LineShape::FilledBox);
+    m.LINE(271, v + 20, 298, v + 26, Blue, LineShape::FilledBox);
 
     // u: a bowl under its counter, between two stems.
-    m.CIRCLE(275, v + 40, 20, Blue, {.start = Left, .end = Round});
-    m.LINE(255, v + 20, 264, v + 40, Blue, LineShape::FilledBox);
-    m.LINE(286, v + 20, 295, v + 60, Blue, LineShape::FilledBox);
-    m.LINE(265, v + 40, 285, v + 40, Blue, LineShape::FilledBox);
-    m.PAINT(275, v + 52, Blue, Blue);
+    m.CIRCLE(330, v + 40, 20, Blue, {.start = Left, .end = Round});
+    m.LINE(310, v + 20, 319, v + 40, Blue, LineShape::FilledBox);
+    m.LINE(341, v + 20, 350, v + 60, Blue, LineShape::FilledBox);
+    m.LINE(320, v + 40, 340, v + 40, Blue, LineShape::FilledBox);
+    m.PAINT(330, v + 52, Blue, Blue);
 
-    // k: a stem, and an arm and a leg curving away from its middle.
-    m.LINE(315, v, 324, v + 60, Blue, LineShape::FilledBox);
-    m.CIRCLE(325, v + 20, 20, Blue, {.start = Bottom, .end = Round});
-    m.CIRCLE(335, v + 20, 20, Blue, {.start = Bottom, .end = Round});
-    KickingLeg(m, 325, v);
-    m.LINE(345, v + 20, 355, v + 20, Blue, LineShape::FilledBox);
-    m.PSET(345, v + 60, Blue);
-    m.DRAW("R15");
-    m.PAINT(348, v + 52, Blue, Blue);
+    // k: a stem, and an arm and a leg curving away from its middle, ten pixels thick.
+    m.LINE(370, v, 379, v + 60, Blue, LineShape::FilledBox);
+    m.CIRCLE(380, v + 20, 20, Blue, {.start = FromBottom, .end = Round});
+    m.CIRCLE(390, v + 20, 20, Blue, {.start = FromBottom, .end = Round});
+    m.CIRCLE(380, v + 60, 20, Blue, {.start = 0, .end = Top});
+    m.CIRCLE(390, v + 60, 20, Blue, {.start = 0, .end = Top});
+    m.LINE(400, v + 20, 410, v + 20, Blue, LineShape::FilledBox);
+    m.PAINT(403, v + 52, Blue, Blue);
 
-    RoundA(m, 390, v);
+    RoundA(m, 445, v);
 
     // i
-    m.LINE(430, v + 20, 439, v + 60, Blue, LineShape::FilledBox);
-    m.LINE(430, v + 5, 439, v + 13, Blue, LineShape::FilledBox);
-
-    // The joins along the baseline.
-    m.PSET(130, v + 60, Blue);
-    m.DRAW("BR82 R24 BR9 R21 BR9 R20 BR9 R10 BR56 R19 BR9 R20");
+    m.LINE(485, v + 20, 494, v + 60, Blue, LineShape::FilledBox);
+    m.LINE(485, v + 5, 494, v + 13, Blue, LineShape::FilledBox);
 }
 
 // PRISTATO ("presents"), in block letters 60 pixels high.

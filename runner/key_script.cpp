@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -42,11 +43,9 @@ bool IsControl(char32_t point) {
 }
 
 std::string Hex(char32_t point) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex = "U+";
-    for (int shift = point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
-        hex.push_back(Digits[(point >> shift) & 0xF]);
-    return hex;
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(point));
+    return text.data();
 }
 
 // A brace's contents quoted for a message, when they are short and plain enough to show.
@@ -161,6 +160,11 @@ class Parser {
 bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
                     ScriptError& error) {
     keys.clear();
+    // Lines and columns count in int, and no script needs more.
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
+        error = {1, 1, "script too long"};
+        return false;
+    }
     if (Parser(utf8, keys, error).run()) return true;
     keys.clear();
     return false;

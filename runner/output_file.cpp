@@ -21,8 +21,18 @@ mode_t NewFileMode() {
 bool PendingFile::create(const std::filesystem::path& target, std::string& error) {
     discard();
     target_ = target;
+    std::error_code failed;
+    if (std::filesystem::exists(target, failed)) {
+        target_ = std::filesystem::canonical(target, failed);
+        if (failed) target_ = target;
+        if (!std::filesystem::is_regular_file(target_, failed)) {
+            in_place_ = true;
+            temporary_ = target_.string();
+            return true;
+        }
+    }
     const std::filesystem::path pattern =
-        target.parent_path() / ("." + target.filename().string() + ".XXXXXX");
+        target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX");
     const std::string text = pattern.string();
     std::vector<char> name(text.begin(), text.end());
     name.push_back('\0');
@@ -39,19 +49,20 @@ bool PendingFile::create(const std::filesystem::path& target, std::string& error
 
 bool PendingFile::commit(std::string& error) {
     if (temporary_.empty()) return false;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!in_place_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         error = "cannot write " + target_.string() + ": " + std::strerror(errno);
         discard();
         return false;
     }
     temporary_.clear();
+    in_place_ = false;
     return true;
 }
 
 void PendingFile::discard() {
-    if (temporary_.empty()) return;
-    std::remove(temporary_.c_str());
+    if (!temporary_.empty() && !in_place_) std::remove(temporary_.c_str());
     temporary_.clear();
+    in_place_ = false;
 }
 
 } // namespace runner

@@ -1,6 +1,8 @@
 #pragma once
 // An output file that appears whole or not at all: it is written under a temporary name next to
-// its target and renamed over the target only once everything is in it.
+// its target and renamed over the target only once everything is in it. A target that is no
+// ordinary file (a terminal, a pipe, /dev/null) is written in place, since it cannot be renamed
+// over and holds no half file; a symbolic link is followed, and stays.
 
 #include <filesystem>
 #include <string>
@@ -14,7 +16,7 @@ class PendingFile {
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() { discard(); }
 
-    // Creates the temporary file beside `target`; returns false with a message on a fault.
+    // Makes ready to write `target`; returns false with a message on a fault.
     bool create(const std::filesystem::path& target, std::string& error);
     // Where to write meanwhile.
     const std::string& temporary() const { return temporary_; }
@@ -26,6 +28,7 @@ class PendingFile {
   private:
     std::filesystem::path target_;
     std::string temporary_;
+    bool in_place_ = false;
 };
 
 } // namespace runner

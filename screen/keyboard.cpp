@@ -1,6 +1,8 @@
 #include "screen/machine.h"
 #include "screen/text_grid.h"
 
+#include <limits>
+
 namespace screen {
 
 namespace {
@@ -25,7 +27,8 @@ Text Machine::INKEY() {
     }
     auto key = keys_.pop();
     if (!key) {
-        ++empty_polls_;
+        // A headless wait can outlast any int; the count stops at the top rather than overflow.
+        if (empty_polls_ < std::numeric_limits<int>::max()) ++empty_polls_;
         return {};
     }
     if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_);

@@ -1,6 +1,5 @@
 #include "board/board.h"
 #include "board/car_token.h"
-#include "game/program.h"
 #include "tests/race_support.h"
 #include "turns/dice.h"
 #include "turns/turns.h"
@@ -263,20 +262,6 @@ TEST(SharedSquare, AWipedCarIsBackAtTheStartOfItsOwnersTurn) {
     EXPECT_EQ(g.state->CurrentPlayer, 2);
     ExpectTokenOn(*g.machine, 130, 60, 4, Cyan);
     ExpectTokenOn(*g.machine, 150, 60, 5, Cyan);
-}
-
-TEST(Replay, TheNewGamesBoardHasNoCarOnIt) {
-    std::vector<race_test::ScriptKey> keys = race_test::Keys(" n2\rA\rB\r");
-    race_test::Append(keys, race_test::Throw(6, 1, 1));
-    race_test::Append(keys, race_test::Throw(6, 1, 1));
-    for (int turn = 0; turn < 17; ++turn)
-        race_test::Append(keys, race_test::Throw(1, 1, 1));
-    race_test::Append(keys, race_test::Keys(" Tt1\rC\r"));
-    Game g(keys);
-    EXPECT_EQ(g.Run(game::RunProgram), race_test::Why::PollLimit); // at the first die
-    Game fresh({});
-    fresh.OnBoard(2);
-    EXPECT_TRUE(Track(*g.machine) == Track(*fresh.machine));
 }
 
 } // namespace

@@ -158,3 +158,38 @@ TEST(ThrowDice, LeavesThePanelPlain) {
 }
 
 } // namespace
+
+namespace {
+
+// What the stop keys held each time a die's key was taken.
+struct StopKeysAtEachKey final : screen::ReadObserver {
+    explicit StopKeysAtEachKey(const game::GameState& s) : state(s) {}
+    void blocking_read_starts() override {}
+    void key_taken(screen::Statement statement, Key, int) override {
+        if (statement == screen::Statement::INKEY) seen.push_back(state.StopKey1);
+    }
+    void line_taken(const screen::Text&) override {}
+    const game::GameState& state;
+    std::vector<screen::Text> seen;
+};
+
+TEST(ThrowDice, AStopKeyStaysUntilItsDieStopsAgain) {
+    // Die 1 of the second throw cycles through empty polls before its key comes: the first
+    // throw's key must still be there when the new one is taken.
+    std::vector<ScriptKey> keys = {Stop('x', 0), Stop('y', 0), Stop('z', 0), {Key::character(' ')},
+                                   Stop('q', 3), Stop('r', 0), Stop('s', 0), {Key::character(' ')}};
+    Game g(keys);
+    g.OnBoard(2);
+    StopKeysAtEachKey watch(*g.state);
+    g.machine->set_observer(&watch);
+    EXPECT_EQ(g.Run([](auto& s, auto& m) {
+        game::ThrowDice(s, m);
+        game::ThrowDice(s, m);
+    }),
+              std::nullopt);
+    ASSERT_EQ(watch.seen.size(), 6u);
+    EXPECT_EQ(watch.seen[3], "x");
+    EXPECT_EQ(g.state->StopKey1, "q");
+}
+
+} // namespace

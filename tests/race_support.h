@@ -94,6 +94,17 @@ struct ReadRecorder final : screen::ReadObserver {
     int inkey_keys = 0, input_keys = 0;
 };
 
+// A whole game through the program: the title key, two players, each entering on a 6 and then
+// moving 10 a turn on three 1s, until player 1 passes home from 80 to 90.
+inline std::vector<ScriptKey> WholeGame() {
+    std::vector<ScriptKey> keys = Keys(" n2\rA\rB\r");
+    Append(keys, Throw(6, 1, 1));
+    Append(keys, Throw(6, 1, 1));
+    for (int turn = 0; turn < 17; ++turn)
+        Append(keys, Throw(1, 1, 1));
+    return keys;
+}
+
 struct Game {
     explicit Game(std::vector<ScriptKey> keys, std::uint64_t poll_limit = 0)
         : script(std::move(keys)), backend(script, poll_limit),

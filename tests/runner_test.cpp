@@ -1,3 +1,4 @@
+#include "game/program.h"
 #include "runner/key_script.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
@@ -105,6 +106,7 @@ TEST(KeyScript, FaultsSayWhatAndWhere) {
         {"\xEF\xBB\xBF\t", 1, 1, "U+0009"}, // the byte-order mark takes no column
         {"ab\xEF\xBB\xBF", 1, 3, "U+FEFF"}, // a byte-order mark later on is a character
         {"€", 1, 1, "U+20AC is not in code page 775"},
+        {"a\n\xF0\x9F\x98\x80", 2, 1, "U+1F600 is not in code page 775"},
         {"ąč\xC3(", 1, 3, "malformed UTF-8"}, // columns count characters, not bytes
         {"a\xFF", 1, 2, "malformed UTF-8"},
         {"\xED\xA0\x80", 1, 1, "malformed UTF-8"}, // a surrogate
@@ -296,7 +298,7 @@ class TempFolder {
     std::vector<std::string> names() const {
         std::vector<std::string> all;
         for (const auto& entry : fs::recursive_directory_iterator(path_))
-            all.push_back(fs::relative(entry.path(), path_).string());
+            all.push_back(entry.path().lexically_relative(path_).string());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -313,6 +315,28 @@ std::string ReadAll(const fs::path& path) {
 
 nlohmann::ordered_json Parse(const std::string& line) {
     return nlohmann::ordered_json::parse(line);
+}
+
+// An output through a symbolic link lands where the link points, and the link stays; one that
+// is no ordinary file (a device) is written in place, never renamed over.
+TEST(Replay, OutputsFollowLinksAndLeaveDevicesInPlace) {
+    TempFolder folder;
+    std::ofstream(folder / "real.jsonl") << "old";
+    fs::create_symlink(folder / "real.jsonl", folder / "link.jsonl");
+    fs::create_symlink("/dev/null", folder / "null.png");
+    runner::ReplaySettings settings;
+    settings.script = Script("a");
+    settings.trace = folder / "link.jsonl";
+    settings.final_picture = folder / "null.png";
+    settings.keep_trace = true;
+    settings.program = [](game::GameState&, screen::Machine& m) { (void)m.INPUT(); };
+    const runner::ReplayResult result = runner::Run(settings);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jsonl"));
+    EXPECT_TRUE(fs::is_symlink(folder / "null.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(ReadAll(folder / "real.jsonl"), result.trace[0] + "\n" + result.trace[1] + "\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"link.jsonl", "null.png", "real.jsonl"}));
 }
 
 // The head of a record: everything before its state.
@@ -520,6 +544,89 @@ TEST(Replay, TheTitleKeyIsDiscardedAndTheQuestionsFollow) {
         EXPECT_EQ(folder.names(),
                   (std::vector<std::string>{"shots", "shots/0001.png", "shots/0002.png",
                                             "shots/0003.png", "shots/0004.png", "shots/0005.png"}));
+    }
+}
+
+// A whole game: every key is "n", which stops dice, ends the celebration and then answers the
+// replay question, so the run ends by END, with the celebration's notes in the sound.
+TEST(Replay, AWholeGameEndsByEndWithItsSound) {
+    std::string script = "xT1{Enter}ana{Enter}";
+    for (int turn = 0; turn < 400; ++turn)
+        script += "{wait 3}n{wait 5}n{wait 2}nn";
+    runner::ReplaySettings settings;
+    settings.script = Script(script);
+    settings.keep_trace = true;
+    settings.keep_sound = true;
+    const runner::ReplayResult result = runner::Run(settings);
+    EXPECT_EQ(result.end, Why::End);
+    ASSERT_GE(result.trace.size(), 3u);
+    const std::size_t last = result.trace.size() - 1;
+    EXPECT_EQ(Head(result.trace[last]), R"({"end":"END","mode":7)");
+    // The celebration finds its key by INKEY$; the replay question takes its own by INPUT$.
+    const auto answer = Parse(result.trace[last - 1]);
+    EXPECT_EQ(answer["stmt"], "INPUT$");
+    EXPECT_EQ(answer["key"], nlohmann::ordered_json::array({110}));
+    EXPECT_EQ(answer["mode"], 7);
+    EXPECT_EQ(Parse(result.trace[last - 2])["stmt"], "INKEY$");
+    EXPECT_EQ(Parse(result.trace[last - 2])["mode"], 12);
+    for (std::size_t i = 0; i < last; ++i)
+        EXPECT_EQ(Parse(result.trace[i])["n"], i + 1);
+    // Three notes of about half a second each.
+    EXPECT_GT(result.sound.size(), static_cast<std::size_t>(screen::SampleRate));
+    EXPECT_LT(result.sound.size(), static_cast<std::size_t>(2 * screen::SampleRate));
+}
+
+// The replay question after a celebration: t and n answer like T and N, any other key asks
+// again on the same 320x200 screen, and T leads to a cleared 640x480 screen for the next game.
+TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
+    struct Case {
+        const char* keys;
+        Why end;
+        int questions; // how often the question was asked
+        int mode;      // the screen the run stopped on
+    };
+    for (const Case& c : {Case{"n", Why::End, 1, 7}, Case{"N", Why::End, 1, 7},
+                          Case{"{Enter}5x{Esc}{Up}n", Why::End, 6, 7},
+                          Case{"t", Why::KeysUsedUp, 1, 12}, Case{"{Enter}T", Why::KeysUsedUp, 2, 12}}) {
+        runner::ReplaySettings settings;
+        settings.script = Script(c.keys);
+        settings.keep_trace = true;
+        int questions = 0;
+        std::optional<screen::Screen> after_t;
+        settings.program = [&](game::GameState&, screen::Machine& m) {
+            m.SCREEN(12); // where the celebration leaves the program
+            m.PSET(5, 5, 14);
+            struct Count final : screen::ReadObserver {
+                int& asked;
+                explicit Count(int& a) : asked(a) {}
+                void blocking_read_starts() override { ++asked; }
+                void key_taken(screen::Statement, Key, int) override {}
+                void line_taken(const screen::Text&) override {}
+            } count(questions);
+            m.set_observer(&count);
+            game::AskReplay(m);
+            m.set_observer(nullptr);
+            after_t = m.screen();
+            (void)m.INPUT(); // the next game's first read: the script is used up here
+        };
+        const runner::ReplayResult result = runner::Run(settings);
+        EXPECT_EQ(result.end, c.end) << c.keys;
+        EXPECT_EQ(questions, c.questions) << c.keys;
+        EXPECT_EQ(result.screen->mode, c.mode) << c.keys;
+        if (c.end == Why::KeysUsedUp) {
+            ASSERT_TRUE(after_t) << c.keys;
+            EXPECT_EQ(after_t->mode, 12);
+            EXPECT_TRUE(std::all_of(after_t->pixels.begin(), after_t->pixels.end(),
+                                    [](screen::Colour p) { return p == 0; }))
+                << "the next game starts on a cleared screen";
+        } else {
+            // The question stands on row 12 from column 12 of the 320x200 screen.
+            int ink = 0;
+            for (int y = 88; y <= 95; ++y)
+                for (int x = 88; x <= 239; ++x)
+                    ink += result.screen->at(x, y) == 15;
+            EXPECT_GT(ink, 100) << c.keys;
+        }
     }
 }
 

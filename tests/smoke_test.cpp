@@ -3,6 +3,7 @@
 #include "screen/encoding.h"
 #include "screen/headless.h"
 #include "screen/machine.h"
+#include "tests/race_support.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,26 +12,12 @@
 
 namespace {
 
-using screen::Key;
 using screen::ScriptKey;
 
 TEST(Program, EndsOnNAtTheReplayQuestion) {
-    // The title key, two players, each entering on a 6 and then moving ten a turn (three 1s)
-    // until player 1 passes home from 80; the celebration's key, then the replay question.
-    std::vector<ScriptKey> script;
-    for (char ch : std::string_view(" n2\rA\rB\r"))
-        script.push_back({Key::character(ch)});
-    const auto add_throw = [&script](std::uint64_t first_die_wait) {
-        script.push_back({Key::character(' '), first_die_wait});
-        for (int key = 0; key < 3; ++key)
-            script.push_back({Key::character(' ')});
-    };
-    add_throw(5);
-    add_throw(5);
-    for (int turn = 0; turn < 17; ++turn)
-        add_throw(0);
-    for (char ch : std::string_view(" xn"))
-        script.push_back({Key::character(ch)});
+    // A whole game, the celebration's key, then the replay question.
+    std::vector<ScriptKey> script = race_test::WholeGame();
+    race_test::Append(script, race_test::Keys(" xn"));
     screen::HeadlessBackend backend(script, 100);
     auto machine = std::make_unique<screen::Machine>(backend);
     auto state = std::make_unique<game::GameState>();

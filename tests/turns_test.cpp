@@ -154,19 +154,8 @@ TEST(PlayTurns, TheNameFieldShowsOnlyThePlayersName) {
     EXPECT_LE(ink.right, 223);
 }
 
-// A whole game through the program: the title key, two players, each entering on a 6 and then
-// moving 10 a turn on three 1s, until player 1 passes home from 80.
-std::vector<ScriptKey> WholeGame() {
-    std::vector<ScriptKey> keys = Keys(" n2\rA\rB\r");
-    Append(keys, Throw(6, 1, 1));
-    Append(keys, Throw(6, 1, 1));
-    for (int turn = 0; turn < 17; ++turn)
-        Append(keys, Throw(1, 1, 1));
-    return keys;
-}
-
 TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
-    std::vector<ScriptKey> keys = WholeGame();
+    std::vector<ScriptKey> keys = race_test::WholeGame();
     Append(keys, Keys(" t")); // the celebration's key, then the replay question
     Append(keys, Keys("t1\rC\r"));
     Game g(keys);
@@ -182,6 +171,15 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     EXPECT_EQ(t.PlayerName[1], "C");
     EXPECT_EQ(t.PlayerName[2], "KOMPIUTERIS");
     EXPECT_EQ(g.machine->screen().mode, 7);
+    // and no car on the board: the track, right of the dice panel and above the name field,
+    // is as a fresh board shows it
+    Game fresh({});
+    fresh.OnBoard(2);
+    int differ = 0;
+    for (int y = 0; y <= 171; ++y)
+        for (int x = 41; x < 320; ++x)
+            differ += g.machine->screen().at(x, y) != fresh.machine->screen().at(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

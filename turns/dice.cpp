@@ -70,8 +70,13 @@ float StopDie(screen::Machine& machine, float k, screen::Text& key) {
         if (value > 6) value = 1;
         DicePause(machine);
         ShowDie(machine, k, value);
-        key = machine.INKEY();
-        if (!key.empty()) return value;
+        // The stop key is stored only when the die stops: the polls that find no key leave the
+        // previous throw's key in place.
+        const screen::Text polled = machine.INKEY();
+        if (!polled.empty()) {
+            key = polled;
+            return value;
+        }
         value += 1;
     }
 }
