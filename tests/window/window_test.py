@@ -341,6 +341,14 @@ def case_close(args, how, when):
             game = Game(display, args.game, workdir)
             if when == "question":
                 wait_title_wait(game, args.replay, workdir)
+            elif when == "line input":
+                # Half way through the answer to the player count.
+                steps = [" ", "n", "1"]
+                shots, final, _, _ = run_replay(args.replay, steps, workdir)
+                for shot, step in zip(shots, steps):
+                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
+                    game.type(step)
+                wait_for_picture(game, Picture.load(final), "the count half typed")
             else:
                 time.sleep(0.2)  # inside the opening title
             start = time.monotonic()
@@ -355,6 +363,31 @@ def case_close(args, how, when):
         finally:
             if game:
                 game.kill()
+            display.close()
+
+
+def case_close_during_play(args):
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        try:
+            process = subprocess.Popen([args.play, "L2 CDEFGAB"], env=display.env(
+                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "audio.raw")),
+                stdout=subprocess.DEVNULL)
+            game = Game.__new__(Game)
+            game.display, game.process = display, process
+            out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
+                              "--pid", str(process.pid))
+            game.window = out.split()[0].decode()
+            time.sleep(0.5)  # into the notes, which last seven seconds
+            start = time.monotonic()
+            game.send_close()
+            status = game.wait_exit(1)
+            print(f"ended with status {status} in {time.monotonic() - start:.3f} s")
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+        finally:
+            if process.poll() is None:
+                process.kill()
             display.close()
 
 
@@ -448,6 +481,33 @@ def case_audio(args):
             display.close()
 
 
+def case_title_and_icon(args):
+    """The title bar names the game, and the icon is the title car (what icon_png also writes
+    for the desktop): 256x256, transparent around the car, and not empty."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            name = display.run("xprop", "-id", game.window, "_NET_WM_NAME").decode()
+            icon = display.run("xprop", "-id", game.window, "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON").decode()
+            numbers = [int(n) for n in re.findall(r"\d+", icon.split("=", 1)[-1])]
+            print(name.strip(), f"icon {numbers[:2]}")
+            if '"dice-race"' not in name:
+                raise Failure("the title bar does not name the game")
+            if numbers[:2] != [256, 256]:
+                raise Failure("no 256x256 icon")
+            pixels = numbers[2:2 + 256 * 256]
+            opaque = sum(1 for p in pixels if p >> 24 == 255)
+            if not 0 < opaque < len(pixels) or pixels[0] >> 24 != 0:
+                raise Failure(f"the icon has {opaque} opaque pixels and a corner of {pixels[0]:#x}")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
 def case_no_display(args):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
@@ -515,6 +575,8 @@ def main():
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
+        "close_in_line_input": lambda: case_close(args, "close", "line input"),
+        "close_during_play": lambda: case_close_during_play(args),
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
@@ -522,6 +584,7 @@ def main():
         "speaker": lambda: case_speaker(args),
         "no_speaker": lambda: case_no_speaker(args),
         "no_display": lambda: case_no_display(args),
+        "title_and_icon": lambda: case_title_and_icon(args),
     }
     try:
         cases[args.case]()
