@@ -117,7 +117,12 @@ struct Turn {
             break;
         }
         const double radians = degrees * (3.14159265358979323846 / 180.0);
-        return {std::cos(radians), std::sin(radians)};
+        // A half, as at 30 and 60 degrees, is made exact too: a move that turns to exactly half
+        // of a 1/256 must see the tie to round it to even, not a hair to one side of it.
+        const auto exact_half = [](double v) {
+            return std::fabs(std::fabs(v) - 0.5) < 1e-12 ? std::copysign(0.5, v) : v;
+        };
+        return {exact_half(std::cos(radians)), exact_half(std::sin(radians))};
     }
 
     // The move in 1/256 pixel, rounded (half to even, as the game's coordinates are).
