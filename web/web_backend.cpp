@@ -36,9 +36,6 @@ constexpr double SoundAhead = 0.05;
 // page would stop answering.
 constexpr double LongestWithoutFrame = 0.1;
 
-// The display's frame period is measured; gaps longer than this are pauses, not frames.
-constexpr double LongestFrame = 0.1;
-
 double Now() { return emscripten_get_now() / 1000; }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
@@ -58,9 +55,8 @@ constexpr std::array<std::uint32_t, 16> Rgba = [] {
 
 } // namespace
 
-WebBackend::WebBackend() {
+WebBackend::WebBackend() : clock_(Now()) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKeyDown);
-    frame_time_ = game_time_ = last_yield_ = Now();
 }
 
 WebBackend::~WebBackend() {
@@ -101,22 +97,16 @@ void WebBackend::paint_if_offered() {
 
 void WebBackend::next_frame() {
     paint_if_offered();
-    const double began = dice_page_wait_frame();
-    const double gap = began - frame_time_;
-    if (gap > 0 && gap < LongestFrame) frame_period_ += (gap - frame_period_) / 8;
-    frame_time_ = last_yield_ = began;
-    // A game that has fallen behind the display (a step slower than a frame, a tab shown again
-    // after a while) goes on from the display's time rather than racing to catch up.
-    game_time_ = std::max(game_time_, frame_time_ - frame_period_);
+    clock_.frame_began(dice_page_wait_frame());
 }
 
 void WebBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
         while (typed_.empty() || dice_page_keys_held()) {
             paint_if_offered();
-            frame_time_ = last_yield_ = dice_page_wait_key();
+            clock_.woke(dice_page_wait_key());
         }
-    } else if (Now() - last_yield_ > LongestWithoutFrame) {
+    } else if (Now() - clock_.frame_time() > LongestWithoutFrame) {
         next_frame();
     }
     if (dice_page_keys_held()) return;
@@ -144,19 +134,11 @@ void WebBackend::sound(std::span<const std::int16_t> samples) {
     sleep_until(silent_until_ - SoundAhead);
 }
 
-// The game's time, never more than a frame behind the real one: after a wait for a key it
-// starts again from now.
-double WebBackend::clock() {
-    game_time_ = std::max(game_time_, Now() - frame_period_);
-    return game_time_;
-}
+double WebBackend::clock() { return clock_.now(Now()); }
 
-// A step that falls within the display's current frame goes on at once: its picture could not
-// be shown any sooner. One past it waits for the next frame, so every animation keeps its own
-// rate whatever the display's, and a background tab, which gets no frames, pauses the game.
 void WebBackend::sleep_until(double when) {
-    game_time_ = std::max(game_time_, when);
-    while (game_time_ > frame_time_) next_frame();
+    clock_.advance(when);
+    while (clock_.ahead_of_display()) next_frame();
 }
 
 double WebBackend::time_of_day() { return dice_page_time_of_day(); }

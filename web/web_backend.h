@@ -10,6 +10,7 @@
 #include "screen/backend.h"
 #include "screen/key_queue.h"
 #include "screen/screen.h"
+#include "web/frame_clock.h"
 
 #include <array>
 #include <cstdint>
@@ -53,13 +54,7 @@ class WebBackend final : public screen::Backend {
     bool offered_ = false;
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgba_{};
 
-    // The game's clock runs ahead of the display by at most one of the display's frames:
-    // `game_time_` is where the game has got to, `frame_time_` when the display's latest frame
-    // began. A step whose time is past that frame waits for the next one.
-    double game_time_ = 0;
-    double frame_time_ = 0;
-    double frame_period_ = 1.0 / 60; // measured from the frames as they come
-    double last_yield_ = 0;
+    FrameClock clock_;
     double silent_until_ = 0; // without sound, notes still take their time
 };
 
