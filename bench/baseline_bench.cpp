@@ -27,5 +27,3 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Args({640, 480})->Args({320, 200})->Args({231, 68});
 
 } // namespace
-
-BENCHMARK_MAIN();

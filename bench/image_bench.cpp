@@ -1,31 +1,37 @@
-// PUT of the title car, the picture the winner drive puts every frame; compare BM_Memcpy/231/68,
-// a plain copy of as many bytes.
-#include "game/game_state.h"
-#include "screen/headless.h"
-#include "screen/machine.h"
+// GET and PUT of the title car, the picture the winner drive puts every frame, read against a
+// plain copy of as many bytes.
+#include "bench/beside.h"
+#include "bench/support.h"
 
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <vector>
 
 namespace {
 
-void BM_PutTitleCar(benchmark::State& state) {
-    std::vector<screen::ScriptKey> script;
-    screen::HeadlessBackend backend(script, 0);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    for (int y = 80; y <= 147; ++y)
-        for (int x = 55; x <= 285; ++x) machine->PSET(float(x), float(y), (x * 7 + y * 3) % 16);
-    auto car = std::make_unique<game::TitleCarImage>();
-    machine->GET(55, 80, 285, 147, *car);
-    int x = 0;
+const bool readings = bench::Beside("BM_PUT/title_car", bench::MemcpyTitleCar, {.ratio = 2}) &&
+                      bench::Beside("BM_GET/title_car", bench::MemcpyTitleCar);
+
+void BM_PUT_title_car(benchmark::State& state) {
+    bench::Headless h;
+    const game::TitleCarImage& car = bench::TitleCar();
+    int x = 1;
     for (auto _ : state) {
-        machine->PUT(float(x), 300, *car); // one pixel on each time, as the drive moves it
+        h.m().PUT(float(x), 300, car); // one pixel on each time, as the drive moves it
         benchmark::ClobberMemory();
-        x = x == 400 ? 0 : x + 1;
+        x = x == 200 ? 1 : x + 1;
     }
-    state.SetBytesProcessed(state.iterations() * 231 * 68);
 }
-BENCHMARK(BM_PutTitleCar);
+BENCHMARK(BM_PUT_title_car)->Name("BM_PUT/title_car");
+
+void BM_GET_title_car(benchmark::State& state) {
+    bench::Headless h;
+    h.m().PUT(55, 80, bench::TitleCar());
+    game::TitleCarImage car{};
+    for (auto _ : state) {
+        h.m().GET(285, 147, 55, 80, car);
+        benchmark::DoNotOptimize(car.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GET_title_car)->Name("BM_GET/title_car");
 
 } // namespace

@@ -15,6 +15,6 @@ inline constexpr float TitlePauseSeconds = 1;
 // The winner's car drives its 200 steps in about two seconds; the fireworks step slowly enough
 // for each burst to be seen.
 inline constexpr float DriveRate = 100;
-inline constexpr float FireworksRate = 15;
+inline constexpr float FireworksRate = 8;
 
 } // namespace game::pace

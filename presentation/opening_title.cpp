@@ -39,8 +39,8 @@ constexpr std::array<std::string_view, 9> TitleLetters = {
     "TA0 R20 TA60 R64 TA0 R15 TA60 R17 TA0 L50 TA60 L17 TA0 R15 TA60 L64",
     "TA0 R20 TA60 R40 TA40 R55 TA0 L20 TA40 L33 TA-75 L22 TA0 L20 TA-75 R36 TA60 L41",
     LetterN,
-    // The dotted E: a shorter E, then its dot laid down row by row above it (a dot is too small
-    // for a fill of its own).
+    // The dotted E: a shorter E, then its dot laid down row by row above it, since a letter's one
+    // fill starts in its foot.
     "TA0 R40 TA60 R15 TA0 L20 TA60 R12 TA0 R15 TA60 R15 TA0 L15 TA60 R12 TA0 R20 TA60 R15 TA0 L40 "
     "TA60 L69 BR75 TA0 BR6 R16 E1 L16 U1 R16 E1 L16 U1 R16 E1 L16",
     "TA0 R40 TA60 R48 TA0 L20 TA60 R16 TA0 R20 TA60 R17 TA0 L40 TA60 L49 TA0 R20 TA60 L16 TA0 L20 "
@@ -55,6 +55,7 @@ void RestAndRedraw(GameState& state, screen::Machine& m) {
     DrawPresenterLine(state.PresenterOffset, m);
     state.PresenterOffset = state.PresenterOffset + 1;
     if (state.PresentsOffset == 209) {
+        // The presents frame steps w on as a slide would, and finding the slide over, puts it back.
         DrawPresentsWord(state.PresentsOffset, m);
         state.PresentsOffset = state.PresentsOffset - 1;
         state.PresentsOffset = 209;

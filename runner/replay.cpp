@@ -47,14 +47,15 @@ class Recorder final : public screen::ReadObserver {
 
     void key_taken(screen::Statement statement, screen::Key key, int empty_polls) override {
         ++result_.records;
-        record(KeyRecord(result_.records, statement, key,
-                         empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
-                         state_));
+        if (recording())
+            record(KeyRecord(result_.records, statement, key,
+                             empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
+                             state_));
     }
 
     void line_taken(const screen::Text& line) override {
         ++result_.records;
-        record(LineRecord(result_.records, line, mode(), state_));
+        if (recording()) record(LineRecord(result_.records, line, mode(), state_));
     }
 
     void finish(screen::ProgramEnd::Why why) {
@@ -70,6 +71,8 @@ class Recorder final : public screen::ReadObserver {
 
   private:
     int mode() const { return machine_.screen().mode; }
+    // A record is built only for someone to read: a plain run touches no heap while it plays.
+    bool recording() const { return settings_.trace || settings_.keep_trace; }
 
     void record(std::string line) {
         if (settings_.trace && result_.error.empty()) {

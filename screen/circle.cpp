@@ -23,8 +23,10 @@ Int ColumnHeight(Int r, Int i) {
     const Int d = 4 * (r * r - i * i);
     if (d <= 0) return 0;
     Int s = static_cast<Int>(std::sqrt(static_cast<double>(d - 1)));
-    while (s * s > d - 1) --s;
-    while ((s + 1) * (s + 1) <= d - 1) ++s;
+    while (s * s > d - 1)
+        --s;
+    while ((s + 1) * (s + 1) <= d - 1)
+        ++s;
     return (s + 1) / 2;
 }
 
@@ -44,8 +46,10 @@ class Ring {
         Int lo = 0, hi = r_; // n is the last column i with i <= its height
         while (lo < hi) {
             const Int mid = (lo + hi + 1) / 2;
-            if (mid <= ColumnHeight(r_, mid)) lo = mid;
-            else hi = mid - 1;
+            if (mid <= ColumnHeight(r_, mid))
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         per_octant_ = lo + 1;
     }
@@ -58,14 +62,22 @@ class Ring {
         const Int i = octant % 2 == 0 ? j : per_octant_ - 1 - j;
         const Int h = ColumnHeight(r_, i);
         switch (octant) {
-        case 0: return {h, i};
-        case 1: return {i, h};
-        case 2: return {-i, h};
-        case 3: return {-h, i};
-        case 4: return {-h, -i};
-        case 5: return {-i, -h};
-        case 6: return {i, -h};
-        default: return {h, -i};
+        case 0:
+            return {h, i};
+        case 1:
+            return {i, h};
+        case 2:
+            return {-i, h};
+        case 3:
+            return {-h, i};
+        case 4:
+            return {-h, -i};
+        case 5:
+            return {-i, -h};
+        case 6:
+            return {i, -h};
+        default:
+            return {h, -i};
         }
     }
     Offset scaled(Offset o) const { return {Scale(o.x, ax_), Scale(o.y, ay_)}; }
@@ -81,11 +93,15 @@ class Ring {
         // The octant of the point, and its column there.
         Int octant, i;
         if (py >= 0) {
-            if (px >= 0) octant = ax >= ay ? 0 : 1;
-            else octant = ax <= ay ? 2 : 3;
+            if (px >= 0)
+                octant = ax >= ay ? 0 : 1;
+            else
+                octant = ax <= ay ? 2 : 3;
         } else {
-            if (px <= 0) octant = ax >= ay ? 4 : 5;
-            else octant = ax <= ay ? 6 : 7;
+            if (px <= 0)
+                octant = ax >= ay ? 4 : 5;
+            else
+                octant = ax <= ay ? 6 : 7;
         }
         i = octant == 1 || octant == 2 || octant == 5 || octant == 6 ? ax : ay;
         i = std::min(i, per_octant_ - 1);
@@ -98,8 +114,8 @@ class Ring {
         for (Int k = -reach; k <= reach; ++k) {
             const Int position = (guess + k + size()) % size();
             const Offset o = scaled_at(position);
-            const Int distance = (o.x - target.x) * (o.x - target.x) +
-                                 (o.y - target.y) * (o.y - target.y);
+            const Int distance =
+                (o.x - target.x) * (o.x - target.x) + (o.y - target.y) * (o.y - target.y);
             if (best_distance < 0 || distance < best_distance ||
                 (later && distance == best_distance)) {
                 best = position;
@@ -121,8 +137,7 @@ struct Stretch {
     Int first, last;
 };
 
-template <typename Coordinate>
-Stretch Within(Stretch s, Coordinate coordinate, Int low, Int high) {
+template <typename Coordinate> Stretch Within(Stretch s, Coordinate coordinate, Int low, Int high) {
     if (s.first > s.last) return s;
     const bool rising = coordinate(s.first) <= coordinate(s.last);
     // The first position at or after which `past(position)` holds, past being monotone.
@@ -130,8 +145,10 @@ Stretch Within(Stretch s, Coordinate coordinate, Int low, Int high) {
         Int lo = s.first, hi = s.last + 1;
         while (lo < hi) {
             const Int mid = lo + (hi - lo) / 2;
-            if (past(mid)) hi = mid;
-            else lo = mid + 1;
+            if (past(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         return lo;
     };
@@ -176,8 +193,10 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
     if (arc.aspect && *arc.aspect > 0 && std::isfinite(*arc.aspect)) {
         const double aspect = *arc.aspect;
         scale_y = 256;
-        if (aspect <= 1) scale_y = std::llround(256 * aspect);
-        else scale_x = std::llround(256 / aspect);
+        if (aspect <= 1)
+            scale_y = std::llround(256 * aspect);
+        else
+            scale_x = std::llround(256 / aspect);
     }
     const Ring ring(r, scale_x, scale_y);
     const auto place = [&](Offset o) {
@@ -199,8 +218,10 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
             // most of the way round.
             double turn = end.radians - start.radians;
             if (turn < 0) turn += 2 * std::numbers::pi;
-            if (turn >= std::numbers::pi) last = first + ring.size() - 1;
-            else last = first;
+            if (turn >= std::numbers::pi)
+                last = first + ring.size() - 1;
+            else
+                last = first;
         } else if (last < first) {
             last += ring.size();
         }
@@ -209,16 +230,18 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
     // Walk [first, last] of the ring, twice round at most, an octant at a time, visiting only
     // the positions that fall on the screen.
     const Int per = ring.per_octant();
-    const bool all_on_screen = cx - r >= 0 && cy - r >= 0 && cx + r < screen_.width &&
-                               cy + r < screen_.height;
+    const bool all_on_screen =
+        cx - r >= 0 && cy - r >= 0 && cx + r < screen_.width && cy + r < screen_.height;
     for (Int octant = first / per; octant <= last / per; ++octant) {
         const Int base = octant * per;
         const Int wrap = octant / 8 * ring.size(); // 0 on the first round, size on the second
         Stretch s{std::max(first, base) - base, std::min(last, base + per - 1) - base};
         const auto pixel = [&](Int j) { return place(ring.at(base - wrap + j)); };
         if (!all_on_screen) {
-            s = Within(s, [&](Int j) { return pixel(j).x; }, 0, screen_.width - 1);
-            s = Within(s, [&](Int j) { return pixel(j).y; }, 0, screen_.height - 1);
+            s = Within(
+                s, [&](Int j) { return pixel(j).x; }, 0, screen_.width - 1);
+            s = Within(
+                s, [&](Int j) { return pixel(j).y; }, 0, screen_.height - 1);
         }
         for (Int j = s.first; j <= s.last; ++j) {
             const Offset p = pixel(j);

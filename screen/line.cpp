@@ -11,6 +11,7 @@ namespace screen {
 // is kept exactly: the slanted strokes of the title lettering come out as drawn only with it.
 // Only the stretch of j that falls on the screen is walked, so far-off ends cost nothing.
 void Machine::draw_line(int x1, int y1, int x2, int y2, Colour colour) {
+    dirty_ = true; // even when all of it is off the screen, as a shown frame counts on
     if (x2 < x1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -25,24 +26,55 @@ void Machine::draw_line(int x1, int y1, int x2, int y2, Colour colour) {
 
     // The range of j that can land on the screen along the longer axis.
     std::int64_t first = 0, last = along;
+    // The offsets along the shorter axis that land on the screen.
+    std::int64_t low, high;
     if (x_major) {
         first = std::max<std::int64_t>(first, -std::int64_t{x1});
         last = std::min<std::int64_t>(last, std::int64_t{screen_.width} - 1 - x1);
-    } else if (step_y > 0) {
-        first = std::max<std::int64_t>(first, -std::int64_t{y1});
-        last = std::min<std::int64_t>(last, std::int64_t{screen_.height} - 1 - y1);
+        low = step_y > 0 ? -std::int64_t{y1} : std::int64_t{y1} - (screen_.height - 1);
+        high = step_y > 0 ? std::int64_t{screen_.height} - 1 - y1 : std::int64_t{y1};
     } else {
-        first = std::max<std::int64_t>(first, std::int64_t{y1} - (screen_.height - 1));
-        last = std::min<std::int64_t>(last, std::int64_t{y1});
+        if (step_y > 0) {
+            first = std::max<std::int64_t>(first, -std::int64_t{y1});
+            last = std::min<std::int64_t>(last, std::int64_t{screen_.height} - 1 - y1);
+        } else {
+            first = std::max<std::int64_t>(first, std::int64_t{y1} - (screen_.height - 1));
+            last = std::min<std::int64_t>(last, std::int64_t{y1});
+        }
+        low = -std::int64_t{x1};
+        high = std::int64_t{screen_.width} - 1 - x1;
+    }
+    if (high < 0) return;
+    // The offset is 4·j·across + 3·along over 4·along, rounded down, and never falls: the j
+    // that keep it within [low, high] are one stretch, found by solving for j. A line that
+    // runs beside the screen then costs nothing.
+    const std::int64_t step = 4 * across, whole = 4 * along;
+    if (along > 0 && across == 0) {
+        if (low > 0) return; // the offset stays 0
+    } else if (across > 0) {
+        if (low > 0) first = std::max(first, (whole * low - 3 * along + step - 1) / step);
+        last = std::min(last, (whole * (high + 1) - 3 * along - 1) / step);
+    }
+    if (first > last) return;
+
+    // The offset and what is left over, carried from one j to the next without dividing.
+    std::int64_t offset = 0, rest = 0;
+    if (along > 0) {
+        const std::int64_t numerator = step * first + 3 * along;
+        offset = numerator / whole;
+        rest = numerator % whole;
     }
     for (std::int64_t j = first; j <= last; ++j) {
-        const std::int64_t offset = along == 0 ? 0 : (4 * j * across + 3 * along) / (4 * along);
         const std::int64_t x = x_major ? x1 + j : x1 + offset;
         const std::int64_t y = x_major ? y1 + step_y * offset : y1 + step_y * j;
         if (x >= 0 && x < screen_.width && y >= 0 && y < screen_.height)
             screen_.at(static_cast<int>(x), static_cast<int>(y)) = colour;
+        rest += step;
+        if (rest >= whole) {
+            rest -= whole;
+            ++offset;
+        }
     }
-    dirty_ = true;
 }
 
 void Machine::LINE(float x1, float y1, float x2, float y2, int colour, LineShape shape) {

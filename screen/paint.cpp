@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace screen {
 
@@ -24,6 +25,13 @@ int NextEqual(const Colour* row, int from, int to, Colour colour) {
     return found ? static_cast<int>(static_cast<const Colour*>(found) - row) : to;
 }
 
+// Paints [from, e) and returns e, the first x in [from, to) whose pixel is `border`, or `to`.
+int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
+    const int end = NextEqual(row, from, to, border);
+    std::fill(row + from, row + end, paint);
+    return end;
+}
+
 // The first x in [from, to) whose pixel is not `colour`, or `to`.
 int NextDifferent(const Colour* row, int from, int to, Colour colour) {
     int x = from;
@@ -34,7 +42,8 @@ int NextDifferent(const Colour* row, int from, int to, Colour colour) {
             if (differs) return x + std::countr_zero(differs) / 8;
         }
     }
-    while (x < to && row[x] == colour) ++x;
+    while (x < to && row[x] == colour)
+        ++x;
     return x;
 }
 
@@ -51,66 +60,77 @@ int PrevEqual(const Colour* row, int before, Colour colour) {
             if (zero) return x - 1 - std::countl_zero(zero) / 8;
         }
     }
-    while (x > 0 && row[x - 1] != colour) --x;
+    while (x > 0 && row[x - 1] != colour)
+        --x;
     return x - 1;
 }
 
-bool Bit(const std::uint64_t* bits, int x) { return (bits[x / 64] >> (x % 64)) & 1U; }
+bool Bit(const std::uint64_t* bits, int x) {
+    return (bits[x / 64] >> (x % 64)) & 1U;
+}
+
+constexpr std::uint64_t AllBits = ~std::uint64_t{0};
 
 // The first x in [from, to) whose bit is `value`, or `to`.
 int NextBit(const std::uint64_t* bits, int from, int to, bool value) {
-    for (int x = from; x < to;) {
-        std::uint64_t word = bits[x / 64] >> (x % 64);
-        if (!value) word = ~word & (~std::uint64_t{0} >> (x % 64));
-        if (word) return std::min(to, x + std::countr_zero(word));
-        x = (x / 64 + 1) * 64;
+    if (from >= to) return to;
+    const std::uint64_t flip = value ? 0 : AllBits;
+    int w = from / 64;
+    const int last = (to - 1) / 64;
+    std::uint64_t word = (bits[w] ^ flip) & (AllBits << (from % 64));
+    while (!word) {
+        if (++w > last) return to;
+        word = bits[w] ^ flip;
     }
-    return to;
+    return std::min(to, w * 64 + std::countr_zero(word));
 }
 
 // The last x below `before` whose bit is set, or -1.
 int PrevSetBit(const std::uint64_t* bits, int before) {
-    for (int x = before - 1; x >= 0;) {
-        const int shift = 63 - x % 64;
-        const std::uint64_t word = bits[x / 64] << shift;
-        if (word) return x - std::countl_zero(word);
-        x = x / 64 * 64 - 1;
+    if (before <= 0) return -1;
+    int w = (before - 1) / 64;
+    std::uint64_t word = bits[w] & (AllBits >> (63 - (before - 1) % 64));
+    while (!word) {
+        if (--w < 0) return -1;
+        word = bits[w];
     }
-    return -1;
+    return w * 64 + 63 - std::countl_zero(word);
 }
 
+// Sets the bits [from, to), from < to.
 void SetBits(std::uint64_t* bits, int from, int to) {
-    while (from < to) {
-        const int in_word = std::min(to - from, 64 - from % 64);
-        const std::uint64_t run = in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1;
-        bits[from / 64] |= run << (from % 64);
-        from += in_word;
+    const int first = from / 64, last = (to - 1) / 64;
+    const std::uint64_t head = AllBits << (from % 64), tail = AllBits >> (63 - (to - 1) % 64);
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
     }
+    bits[first] |= head;
+    for (int w = first + 1; w < last; ++w)
+        bits[w] = AllBits;
+    bits[last] |= tail;
 }
 
 // One run of the span fill. A pixel is open while it is not of the border colour and the fill
-// has not reached it yet: the paint colour alone cannot tell, since it may differ from the
-// border, and pixels that had the paint colour before belong to the region as much as any.
+// has not reached it yet. When paint and border are one colour, a pixel reached has the border
+// colour, and that says it all. When they differ, the paint colour cannot tell: pixels that had
+// it before belong to the region as much as any, and the visited bits keep count instead.
 class Fill {
   public:
-    Fill(Screen& screen, Colour paint, Colour border, FillVisited& visited,
-         std::span<FillSpan> stack)
-        : screen_(screen), paint_(paint), border_(border), visited_(visited), stack_(stack) {}
-
-    // Completes what an overflow of the stack left, then clears the visited bits.
-    void finish() {
-        while (overflowed_) {
-            overflowed_ = false;
-            rescan();
+    Fill(Screen& screen, Colour paint, Colour border, FillScratch& scratch,
+         std::size_t stack_capacity)
+        : screen_(screen), paint_(paint), border_(border), track_(paint != border),
+          visited_(scratch.visited), pending_(scratch.pending),
+          stack_(scratch.stack.data(), std::min(stack_capacity, scratch.stack.size())) {
+        if (track_ && ++visited_.stamp == 0) { // four billion fills on, the stamps start over
+            visited_.row_stamp.fill(0);
+            visited_.stamp = 1;
         }
-        if (top_row_ <= bottom_row_)
-            std::fill(bits(top_row_), bits(bottom_row_ + 1), std::uint64_t{0});
     }
 
     // Fills the run through the open pixel (x, y) and everything connected to it.
     void from_seed(int x, int y) {
-        const int start = run_start(x, y), end = run_end(start, y);
-        colour(start, end, y);
+        const int start = run_start(x, y), end = paint_run(start, y);
         push(start, end - 1, y + 1, 1);
         push(start, end - 1, y - 1, -1);
         while (top_ > 0) {
@@ -119,44 +139,106 @@ class Fill {
         }
     }
 
+    // Takes up what a full stack left, until nothing is left.
+    void finish() {
+        while (pending_top_ <= pending_bottom_) {
+            const int top = pending_top_, bottom = pending_bottom_;
+            pending_top_ = MaxHeight;
+            pending_bottom_ = -1;
+            for (int y = top; y <= bottom; ++y)
+                take_up_pending(y);
+        }
+    }
+
   private:
-    std::uint64_t* bits(int y) { return visited_.data() + y * FillWordsPerRow; }
+    // The visited pixels of a row: none while its stamp is old, else one run [lo, hi) while
+    // run_lo >= 0 (most rows never hold more), else its bits.
+    bool reached(int y) const { return visited_.row_stamp[y] == visited_.stamp; }
+    const std::uint64_t* bits(int y) const { return visited_.bits.data() + y * FillWordsPerRow; }
+    bool visited(int x, int y) const {
+        if (!reached(y)) return false;
+        const int lo = visited_.run_lo[y];
+        return lo >= 0 ? x >= lo && x < visited_.run_hi[y] : Bit(bits(y), x);
+    }
+    // The first visited pixel in [x, to), or `to`.
+    int next_visited(int x, int to, int y) const {
+        if (!reached(y)) return to;
+        const int lo = visited_.run_lo[y];
+        if (lo < 0) return NextBit(bits(y), x, to, true);
+        return x < lo ? std::min(lo, to) : x < visited_.run_hi[y] ? x : to;
+    }
+    // The first pixel in [x, to) not visited, or `to`.
+    int next_unvisited(int x, int to, int y) const {
+        if (!reached(y)) return x;
+        const int lo = visited_.run_lo[y];
+        if (lo < 0) return NextBit(bits(y), x, to, false);
+        return x >= lo && x < visited_.run_hi[y] ? std::min<int>(visited_.run_hi[y], to) : x;
+    }
+    // The last visited pixel before x, or -1.
+    int prev_visited(int x, int y) const {
+        if (!reached(y)) return -1;
+        const int lo = visited_.run_lo[y], hi = visited_.run_hi[y];
+        if (lo < 0) return PrevSetBit(bits(y), x);
+        return x >= hi ? hi - 1 : x > lo ? x - 1 : -1;
+    }
+    void mark_visited(int from, int to, int y) {
+        auto& lo = visited_.run_lo[y];
+        auto& hi = visited_.run_hi[y];
+        std::uint64_t* row_bits = visited_.bits.data() + y * FillWordsPerRow;
+        if (!reached(y)) {
+            visited_.row_stamp[y] = visited_.stamp;
+            lo = static_cast<std::int16_t>(from);
+            hi = static_cast<std::int16_t>(to);
+        } else if (lo >= 0 && from <= hi && to >= lo) { // one run still
+            lo = static_cast<std::int16_t>(std::min<int>(lo, from));
+            hi = static_cast<std::int16_t>(std::max<int>(hi, to));
+        } else {
+            if (lo >= 0) { // a second run: over to bits
+                std::fill_n(row_bits, FillWordsPerRow, std::uint64_t{0});
+                SetBits(row_bits, lo, hi);
+                lo = -1;
+            }
+            SetBits(row_bits, from, to);
+        }
+    }
     const Colour* row(int y) const { return screen_.row(y); }
 
-    bool open(int x, int y) {
-        return screen_.at(x, y) != border_ && !Bit(bits(y), x);
+    bool open(int x, int y) const {
+        return screen_.at(x, y) != border_ && !(track_ && visited(x, y));
     }
-    // The first pixel at or after the open pixel x that is not open.
-    int run_end(int x, int y) {
-        return std::min(NextEqual(row(y), x, screen_.width, border_),
-                        NextBit(bits(y), x, screen_.width, true));
+    // Paints the open run from x and returns the first pixel after it that is not open.
+    int paint_run(int x, int y) {
+        if (!track_) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
+        const int end =
+            PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);
+        mark_visited(x, end, y);
+        return end;
     }
     // The first pixel of the open run that reaches x.
-    int run_start(int x, int y) {
-        return std::max(PrevEqual(row(y), x, border_), PrevSetBit(bits(y), x)) + 1;
+    int run_start(int x, int y) const {
+        const int before = PrevEqual(row(y), x, border_);
+        if (!track_) return before + 1;
+        return std::max(before, prev_visited(x, y)) + 1;
     }
     // The first open pixel in [from, to), or `to`.
-    int next_open(int from, int to, int y) {
+    int next_open(int from, int to, int y) const {
         int x = from;
         while (x < to) {
             x = NextDifferent(row(y), x, to, border_);
-            if (x == to || !Bit(bits(y), x)) return x;
-            x = NextBit(bits(y), x, to, false);
+            if (x == to || !(track_ && visited(x, y))) return x;
+            x = next_unvisited(x, to, y);
         }
         return to;
-    }
-
-    void colour(int from, int to, int y) {
-        std::fill(screen_.row(y) + from, screen_.row(y) + to, paint_);
-        SetBits(bits(y), from, to);
-        top_row_ = std::min(top_row_, y);
-        bottom_row_ = std::max(bottom_row_, y);
     }
 
     void push(int x1, int x2, int y, int dy) {
         if (y < 0 || y >= screen_.height) return;
         if (top_ == stack_.size()) {
-            overflowed_ = true; // the rescan will find what this span would have reached
+            // The run [x1, x2] of row y - dy is filled; its neighbours wait for finish().
+            const int filled = y - dy;
+            SetBits(pending_.data() + filled * FillWordsPerRow, x1, x2 + 1);
+            pending_top_ = std::min(pending_top_, filled);
+            pending_bottom_ = std::max(pending_bottom_, filled);
             return;
         }
         stack_[top_++] = {static_cast<std::int16_t>(x1), static_cast<std::int16_t>(x2),
@@ -169,8 +251,7 @@ class Fill {
     void scan(int x1, int x2, int y, int dy) {
         int start = open(x1, y) ? run_start(x1, y) : next_open(x1 + 1, x2 + 1, y);
         while (start <= x2) {
-            const int end = run_end(start, y);
-            colour(start, end, y);
+            const int end = paint_run(start, y);
             push(start, end - 1, y + dy, dy);
             if (start < x1) push(start, x1 - 1, y - dy, -dy);
             if (end - 1 > x2) push(x2 + 1, end - 1, y - dy, -dy);
@@ -178,34 +259,33 @@ class Fill {
         }
     }
 
-    // After an overflow: every filled pixel with an open pixel above or below it is where a
-    // dropped span would have gone on.
-    void rescan() {
-        for (int y = top_row_; y <= bottom_row_; ++y) {
-            for (int word = 0; word < FillWordsPerRow; ++word) {
-                for (std::uint64_t set = bits(y)[word]; set; set &= set - 1) {
-                    const int x = word * 64 + std::countr_zero(set);
-                    if (y > 0 && open(x, y - 1)) from_seed(x, y - 1);
-                    if (y + 1 < screen_.height && open(x, y + 1)) from_seed(x, y + 1);
-                }
+    // A pending pixel is in the region, so an open pixel above or below it is too.
+    void take_up_pending(int y) {
+        std::uint64_t* row_pending = pending_.data() + y * FillWordsPerRow;
+        for (int word = 0; word < FillWordsPerRow; ++word) {
+            for (std::uint64_t set = std::exchange(row_pending[word], 0); set; set &= set - 1) {
+                const int x = word * 64 + std::countr_zero(set);
+                if (y > 0 && open(x, y - 1)) from_seed(x, y - 1);
+                if (y + 1 < screen_.height && open(x, y + 1)) from_seed(x, y + 1);
             }
         }
     }
 
     Screen& screen_;
     Colour paint_, border_;
+    bool track_; // paint and border differ: keep the visited bits
     FillVisited& visited_;
+    FillRowBits& pending_;
     std::span<FillSpan> stack_;
     std::size_t top_ = 0;
-    bool overflowed_ = false;
-    int top_row_ = MaxHeight, bottom_row_ = -1; // the rows that hold visited bits
+    int pending_top_ = MaxHeight, pending_bottom_ = -1; // the rows that hold pending pixels
 };
 
 } // namespace
 
-void SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillVisited& visited,
-              std::span<FillSpan> stack) {
-    Fill fill(screen, paint, border, visited, stack);
+void SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
+              std::size_t stack_capacity) {
+    Fill fill(screen, paint, border, scratch, stack_capacity);
     fill.from_seed(x, y);
     fill.finish();
 }
@@ -218,7 +298,7 @@ void Machine::PAINT(float x, float y, int paint, int border) {
     graphics_.point_y = seed_y;
     graphics_.pen_fraction_x = graphics_.pen_fraction_y = 128;
     if (!screen_.contains(seed_x, seed_y) || screen_.at(seed_x, seed_y) == b) return;
-    SpanFill(screen_, seed_x, seed_y, p, b, fill_.visited, fill_.stack);
+    SpanFill(screen_, seed_x, seed_y, p, b, fill_);
     dirty_ = true;
 }
 

@@ -2,15 +2,15 @@
 #include "screen/headless.h"
 #include "screen/machine.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -47,13 +47,15 @@ class Graphics : public ::testing::Test {
     }
     static Pixels around(int cx, int cy, const Pixels& offsets) {
         Pixels placed;
-        for (auto [dx, dy] : offsets) placed.insert({cx + dx, cy + dy});
+        for (auto [dx, dy] : offsets)
+            placed.insert({cx + dx, cy + dy});
         return placed;
     }
     static Pixels rectangle(int left, int top, int right, int bottom) {
         Pixels inside;
         for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x) inside.insert({x, y});
+            for (int x = left; x <= right; ++x)
+                inside.insert({x, y});
         return inside;
     }
 };
@@ -103,7 +105,8 @@ TEST_F(Graphics, LineRoundsHalfToEvenAndClipsWithoutChangingItsPixels) {
 TEST_F(Graphics, BoxesInAnyCornerOrder) {
     const Pixels filled = rectangle(2, 3, 5, 7);
     Pixels outline = filled;
-    for (const Pixel& p : rectangle(3, 4, 4, 6)) outline.erase(p);
+    for (const Pixel& p : rectangle(3, 4, 4, 6))
+        outline.erase(p);
     const std::array<std::array<int, 4>, 4> corners = {
         {{2, 3, 5, 7}, {5, 7, 2, 3}, {2, 7, 5, 3}, {5, 3, 2, 7}}};
     for (auto [x1, y1, x2, y2] : corners) {
@@ -121,7 +124,8 @@ TEST_F(Graphics, BoxesInAnyCornerOrder) {
     m->CLS();
     m->LINE(-5, 470, 3, 500, 6, LineShape::Box);
     Pixels sides = rectangle(3, 470, 3, 479); // its right side and the end of its top
-    for (const Pixel& p : rectangle(0, 470, 2, 470)) sides.insert(p);
+    for (const Pixel& p : rectangle(0, 470, 2, 470))
+        sides.insert(p);
     EXPECT_EQ(of_colour(6), sides);
 }
 
@@ -140,7 +144,8 @@ Pixels Mirrored(const Pixels& octant, int x_scale = 256, int y_scale = 256) {
     for (auto [x, y] : octant)
         for (auto [u, v] : {Pixel{x, y}, Pixel{y, x}})
             for (int sx : {-1, 1})
-                for (int sy : {-1, 1}) all.insert({scale(sx * u, x_scale), -scale(sy * v, y_scale)});
+                for (int sy : {-1, 1})
+                    all.insert({scale(sx * u, x_scale), -scale(sy * v, y_scale)});
     return all;
 }
 
@@ -175,7 +180,8 @@ TEST_F(Graphics, CircleAspect) {
     EXPECT_EQ(left->first, 495);
     EXPECT_EQ(right->first, 535);
     int top = 480, bottom = -1;
-    for (auto [x, y] : o) top = std::min(top, y), bottom = std::max(bottom, y);
+    for (auto [x, y] : o)
+        top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_EQ(top, 189);
     EXPECT_EQ(bottom, 249);
     EXPECT_TRUE(o.contains({515, 189}) && o.contains({495, 219}));
@@ -208,11 +214,78 @@ TEST_F(Graphics, ArcsRunCounterclockwiseAndKeepBothEnds) {
     EXPECT_EQ(lit().size(), 1u);
 }
 
+// The midpoint rule stepped as it is usually written, to hold the circles against.
+Pixels MidpointOctant(int r) {
+    Pixels octant;
+    for (int x = 0, y = r, d = 1 - r; x <= y;) {
+        octant.insert({x, y});
+        ++x;
+        if (d < 0) {
+            d += 2 * x + 1;
+        } else {
+            --y;
+            d += 2 * (x - y) + 1;
+        }
+    }
+    return octant;
+}
+
+// An arc from an angle to itself is the circle pixel nearest the rounded point at that angle,
+// scaled like the circle; where several are equally near, the arc keeps them all, as it keeps
+// both its ends.
+TEST_F(Graphics, AnArcEndIsTheCirclePixelNearestItsAngle) {
+    struct Shape {
+        int mode;
+        std::optional<float> aspect;
+        int x_scale, y_scale;
+    };
+    const Shape shapes[] = {{12, std::nullopt, 256, 256},
+                            {7, std::nullopt, 256, 213},
+                            {12, 1.5f, 171, 256},
+                            {12, 0.3f, 256, 77}};
+    for (const Shape& shape : shapes) {
+        m->SCREEN(shape.mode);
+        for (int r : {1, 2, 3, 5, 8, 13, 20, 40, 90}) {
+            const Pixels ring = Mirrored(MidpointOctant(r), shape.x_scale, shape.y_scale);
+            m->CLS();
+            m->CIRCLE(100, 100, float(r), 7, {.aspect = shape.aspect});
+            ASSERT_EQ(lit(), around(100, 100, ring)) << r;
+            for (double t = 0; t < 2 * std::numbers::pi; t += 0.05) {
+                m->LINE(0, 0, 199, 199, 0, LineShape::FilledBox);
+                const auto angle = static_cast<float>(t);
+                m->CIRCLE(100, 100, float(r), 7,
+                          {.start = angle, .end = angle, .aspect = shape.aspect});
+                Pixels drawn;
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        if (s().at(x, y)) drawn.insert({x - 100, y - 100});
+                ASSERT_FALSE(drawn.empty());
+                const auto scale = [](double v, int a) {
+                    const int size = (int(std::abs(v)) * a + 128) / 256;
+                    return v < 0 ? -size : size;
+                };
+                const int tx = scale(std::nearbyint(r * std::cos(double(angle))), shape.x_scale);
+                const int ty = -scale(std::nearbyint(r * std::sin(double(angle))), shape.y_scale);
+                const auto distance = [&](Pixel p) {
+                    return (p.first - tx) * (p.first - tx) + (p.second - ty) * (p.second - ty);
+                };
+                int nearest = std::numeric_limits<int>::max();
+                for (Pixel p : ring)
+                    nearest = std::min(nearest, distance(p));
+                for (Pixel p : drawn) {
+                    EXPECT_TRUE(ring.contains(p)) << r << " " << t << " " << shape.y_scale;
+                    EXPECT_EQ(distance(p), nearest) << r << " " << t << " " << shape.y_scale;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Graphics, NegativeAnglesAddTheirRadiusLines) {
     // The counter of the title's P: half a circle of radius 2 and the line down to its start.
     m->CIRCLE(120, 209, 2, 1, {.start = -4.69f, .end = 1.29f});
-    EXPECT_EQ(lit(), around(120, 209, {{0, 2}, {1, 2}, {2, 1}, {2, 0}, {2, -1}, {1, -2},
-                                       {0, 1}, {0, 0}}));
+    EXPECT_EQ(lit(),
+              around(120, 209, {{0, 2}, {1, 2}, {2, 1}, {2, 0}, {2, -1}, {1, -2}, {0, 1}, {0, 0}}));
     // Both ends negative: a closed quarter from (10,0) round to (0,-10).
     m->CLS();
     m->CIRCLE(50, 50, 10, 7, {.start = -0.0001f, .end = -std::numbers::pi_v<float> / 2});
@@ -277,12 +350,13 @@ TEST_F(Graphics, PaintSeedsThatPaintNothing) {
 
 TEST_F(Graphics, PaintTakesEveryNonBorderPixelEvenOfThePaintColour) {
     m->LINE(10, 10, 40, 30, 15, LineShape::Box);
-    m->LINE(25, 11, 25, 29, 3);                   // a wall of the paint colour itself
+    m->LINE(25, 11, 25, 29, 3);                       // a wall of the paint colour itself
     m->LINE(30, 15, 33, 18, 4, LineShape::FilledBox); // an island of another colour
     m->LINE(14, 14, 18, 18, 15, LineShape::Box);      // a walled-in pocket that stays
     m->PAINT(12, 12, 3, 15);
     Pixels inside = rectangle(11, 11, 39, 29);
-    for (const Pixel& p : rectangle(14, 14, 18, 18)) inside.erase(p);
+    for (const Pixel& p : rectangle(14, 14, 18, 18))
+        inside.erase(p);
     EXPECT_EQ(of_colour(3), inside);
     EXPECT_EQ(s().at(16, 16), 0);
     EXPECT_EQ(s().at(5, 5), 0);
@@ -327,15 +401,14 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
                 auto small = std::make_unique<screen::Screen>(s());
-                std::array<screen::FillSpan, 3> stack{};
                 screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 scratch->visited, stack);
+                                 *scratch, 3);
                 m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
                 EXPECT_TRUE(s().pixels == expected->pixels);
                 EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->visited.begin(), scratch->visited.end(),
-                                        [](std::uint64_t w) { return w == 0; }));
+                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }

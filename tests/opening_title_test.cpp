@@ -130,6 +130,20 @@ TEST_F(Title, ThePresenterLineKeepsToItsBand) {
     EXPECT_EQ(bottom, v + 60); // the baseline
     EXPECT_GE(left, 30);
     EXPECT_LE(right, 610);
+
+    // Solid strokes round counters that no fill may reach.
+    const Probe probes[] = {
+        {160, v + 20, Blue}, {165, v + 50, Blue}, {152, v + 55, 0}, // R: bowl, leg, counter
+        {235, v + 30, Blue}, {235, v + 40, 0},                      // a
+        {284, v + 40, Blue},                                        // t
+        {330, v + 50, Blue}, {330, v + 30, 0},                      // u
+        {402, v + 30, Blue}, {403, v + 52, Blue}, {405, v + 40, 0}, // k: arm, leg, between
+        {385, v + 22, 0},                                           // k: beside the stem
+        {445, v + 30, Blue}, {445, v + 40, 0},                      // a
+        {490, v + 40, Blue}, {489, v + 16, 0},                      // i: under its dot
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(rig.at(p.x, p.y), p.colour) << p.x << "," << p.y - v << " from v";
 }
 
 // The title word's letters, each a separate shape (the dotted E's dot one more), labelled by

@@ -1,3 +1,4 @@
+#include "game/program.h"
 #include "runner/key_script.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
@@ -573,6 +574,60 @@ TEST(Replay, AWholeGameEndsByEndWithItsSound) {
     // Three notes of about half a second each.
     EXPECT_GT(result.sound.size(), static_cast<std::size_t>(screen::SampleRate));
     EXPECT_LT(result.sound.size(), static_cast<std::size_t>(2 * screen::SampleRate));
+}
+
+// The replay question after a celebration: t and n answer like T and N, any other key asks
+// again on the same 320x200 screen, and T leads to a cleared 640x480 screen for the next game.
+TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
+    struct Case {
+        const char* keys;
+        Why end;
+        int questions; // how often the question was asked
+        int mode;      // the screen the run stopped on
+    };
+    for (const Case& c : {Case{"n", Why::End, 1, 7}, Case{"N", Why::End, 1, 7},
+                          Case{"{Enter}5x{Esc}{Up}n", Why::End, 6, 7},
+                          Case{"t", Why::KeysUsedUp, 1, 12}, Case{"{Enter}T", Why::KeysUsedUp, 2, 12}}) {
+        runner::ReplaySettings settings;
+        settings.script = Script(c.keys);
+        settings.keep_trace = true;
+        int questions = 0;
+        std::optional<screen::Screen> after_t;
+        settings.program = [&](game::GameState&, screen::Machine& m) {
+            m.SCREEN(12); // where the celebration leaves the program
+            m.PSET(5, 5, 14);
+            struct Count final : screen::ReadObserver {
+                int& asked;
+                explicit Count(int& a) : asked(a) {}
+                void blocking_read_starts() override { ++asked; }
+                void key_taken(screen::Statement, Key, int) override {}
+                void line_taken(const screen::Text&) override {}
+            } count(questions);
+            m.set_observer(&count);
+            game::AskReplay(m);
+            m.set_observer(nullptr);
+            after_t = m.screen();
+            (void)m.INPUT(); // the next game's first read: the script is used up here
+        };
+        const runner::ReplayResult result = runner::Run(settings);
+        EXPECT_EQ(result.end, c.end) << c.keys;
+        EXPECT_EQ(questions, c.questions) << c.keys;
+        EXPECT_EQ(result.screen->mode, c.mode) << c.keys;
+        if (c.end == Why::KeysUsedUp) {
+            ASSERT_TRUE(after_t) << c.keys;
+            EXPECT_EQ(after_t->mode, 12);
+            EXPECT_TRUE(std::all_of(after_t->pixels.begin(), after_t->pixels.end(),
+                                    [](screen::Colour p) { return p == 0; }))
+                << "the next game starts on a cleared screen";
+        } else {
+            // The question stands on row 12 from column 12 of the 320x200 screen.
+            int ink = 0;
+            for (int y = 88; y <= 95; ++y)
+                for (int x = 88; x <= 239; ++x)
+                    ink += result.screen->at(x, y) == 15;
+            EXPECT_GT(ink, 100) << c.keys;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

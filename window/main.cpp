@@ -3,18 +3,25 @@
 #include "game/program.h"
 #include "screen/machine.h"
 #include "window/sdl_backend.h"
+#include "window/title_icon.h"
 
+#include <cstdlib>
 #include <memory>
 
 int main() {
     auto backend = window::SdlBackend::Open();
     if (!backend) return 1;
+    if (const auto icon = window::TitleCarIcon(); !icon->empty)
+        backend->set_icon(icon->argb, window::Icon::Size, window::Icon::Size);
     // The machine and the game state are large and live for the whole run.
     auto machine = std::make_unique<screen::Machine>(*backend);
     auto state = std::make_unique<game::GameState>();
+    // The runner's --seed, for tests that play the window and the runner side by side.
+    if (const char* seed = std::getenv("DICE_RACE_SEED")) machine->fix_seed(std::atof(seed));
     try {
         game::RunProgram(*state, *machine);
     } catch (const screen::ProgramEnd&) {
+        // END, or the window closed (a signal closes it too): both end the run as asked.
     }
     return 0;
 }

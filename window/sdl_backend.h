@@ -3,7 +3,9 @@
 
 #include "screen/backend.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace window {
 
@@ -19,6 +21,9 @@ class SdlBackend final : public screen::Backend {
     double clock() override;
     void sleep_until(double when) override;
     double time_of_day() override;
+
+    // Pixels 0xAARRGGBB, row by row.
+    void set_icon(std::span<const std::uint32_t> argb, int width, int height);
 
     struct Impl;
 

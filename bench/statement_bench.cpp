@@ -1,0 +1,102 @@
+// The machine's statements one at a time, each read against the memset of its screen.
+#include "bench/beside.h"
+#include "bench/support.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using screen::LineShape;
+
+const bool readings = bench::Beside("BM_PAINT/whole_screen", bench::MemsetScreen12, {.ratio = 4}) &&
+                      bench::Beside("BM_PAINT/square_19", bench::MemsetScreen7) &&
+                      bench::Beside("BM_PRINT/screen_7", bench::MemsetScreen7);
+
+void BM_PSET(benchmark::State& state) {
+    bench::Headless h;
+    int i = 0;
+    for (auto _ : state) {
+        h.m().PSET(float(i % 640), float(i / 640 % 480), 14);
+        ++i;
+    }
+}
+BENCHMARK(BM_PSET);
+
+void BM_LINE(benchmark::State& state, float x1, float y1, float x2, float y2, LineShape shape) {
+    bench::Headless h;
+    int colour = 0;
+    for (auto _ : state) {
+        h.m().LINE(x1, y1, x2, y2, colour = (colour + 1) % 16, shape);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_LINE, short, 100, 100, 110, 105, LineShape::Line);
+BENCHMARK_CAPTURE(BM_LINE, across, 0, 0, 639, 479, LineShape::Line);
+BENCHMARK_CAPTURE(BM_LINE, box_short, 100, 100, 119, 118, LineShape::Box);
+BENCHMARK_CAPTURE(BM_LINE, box_across, 0, 0, 639, 479, LineShape::Box);
+BENCHMARK_CAPTURE(BM_LINE, filled_box_short, 100, 100, 119, 118, LineShape::FilledBox);
+BENCHMARK_CAPTURE(BM_LINE, filled_box_across, 0, 0, 639, 479, LineShape::FilledBox);
+
+void BM_CIRCLE(benchmark::State& state, float radius, screen::CircleArc arc) {
+    bench::Headless h;
+    int colour = 0;
+    for (auto _ : state) {
+        h.m().CIRCLE(320, 240, radius, colour = (colour + 1) % 16, arc);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_1, 1, {});
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_15, 15, {});
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_200, 200, {});
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_15_arc, 15, {.start = 0, .end = 4.6f});
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_200_arc, 200, {.start = 4.69f, .end = 1.5f});
+BENCHMARK_CAPTURE(BM_CIRCLE, radius_200_arc_radii, 200, {.start = -1, .end = -4});
+
+// Every PAINT fills the same region again: the paint colour changes, the border does not.
+void BM_PAINT(benchmark::State& state, int mode, int shape) {
+    bench::Headless h;
+    h.m().SCREEN(mode);
+    float x = 160, y = 100;
+    if (shape == 1) h.m().LINE(150, 90, 170, 110, 15, LineShape::Box); // 19x19 inside
+    if (shape == 2) h.m().CIRCLE(x, y, 15, 15);
+    if (shape == 3) {
+        h.m().LINE(150, 90, 170, 110, 15, LineShape::Box);
+        x = 150; // on the border: paints nothing
+    }
+    int colour = 0;
+    for (auto _ : state) {
+        h.m().PAINT(x, y, colour = (colour + 1) % 15, 15);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_PAINT, whole_screen, 12, 0);
+BENCHMARK_CAPTURE(BM_PAINT, square_19, 7, 1);
+BENCHMARK_CAPTURE(BM_PAINT, disc_15, 12, 2);
+BENCHMARK_CAPTURE(BM_PAINT, on_border, 12, 3);
+
+void BM_DRAW(benchmark::State& state, float x, float y, const char* script) {
+    bench::Headless h;
+    for (auto _ : state) {
+        h.m().PSET(x, y, 14);
+        h.m().DRAW(script);
+        benchmark::ClobberMemory();
+    }
+}
+// The title car's outline, and the title word's L.
+BENCHMARK_CAPTURE(BM_DRAW, car_scale_50, 94, 132, "S50 L3 U2 R5 E2 R4 F2 R5 D2 L16");
+BENCHMARK_CAPTURE(BM_DRAW, letter_turned_60, 300, 365,
+                  "TA0 R40 TA60 R16 TA0 L20 TA60 R65 TA0 L20 TA60 L81");
+
+void BM_PRINT(benchmark::State& state, int mode) {
+    bench::Headless h;
+    h.m().SCREEN(mode);
+    for (auto _ : state) {
+        h.m().LOCATE(10, 1);
+        h.m().PRINT("THE QUICK BROWN FOX JUMPS OVER THE DOG 1");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_PRINT, screen_12, 12);
+BENCHMARK_CAPTURE(BM_PRINT, screen_7, 7);
+
+} // namespace

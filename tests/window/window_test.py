@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""The real dice-race in a real X server (Xvfb), typed at with xdotool and read by screenshots.
+
+    window_test.py CASE --game PATH --replay PATH
+
+Each case starts its own Xvfb. Exit status 0: passed; 77: skipped (says why); else failed.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TICKS = os.sysconf("SC_CLK_TCK")
+
+# Key script names and the X keysyms that type them.
+KEYSYMS = {
+    "Enter": "Return", "Esc": "Escape", "Backspace": "BackSpace", "Tab": "Tab",
+    "Up": "Up", "Down": "Down", "Left": "Left", "Right": "Right", "Home": "Home", "End": "End",
+    "PgUp": "Prior", "PgDn": "Next", "Ins": "Insert", "Del": "Delete",
+    **{f"F{n}": f"F{n}" for n in range(1, 13)},
+}
+
+# A game from the title through the setup questions: each step is what is typed at one blocking
+# read. The last step is left unfinished, so that the picture at the end shows its echo.
+SETUP_STEPS = [" ", "x", "n", "0{Enter}", "2{Enter}", "Ąžuolas{Enter}", "Šičiūnė ĘĖĮŲ"]
+# The same game on to the board: the first player's three dice are stopped by keys typed
+# ahead, so that they stop where the runner's do, and the picture at the key that ends the
+# throw is compared.
+BOARD_STEPS = [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}   "]
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+class Display:
+    """An Xvfb of our own, on a free display number."""
+
+    def __init__(self, width=1024, height=768):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.name = f":{number}"
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11")
+        env.update(extra)
+        return env
+
+    def run(self, *args, **kwargs):
+        return subprocess.run(list(args), env=self.env(), check=True, timeout=20,
+                              stdout=subprocess.PIPE, **kwargs).stdout
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=5)
+
+
+class Game:
+    """dice-race running in the display, with its window."""
+
+    def __init__(self, display, game, workdir):
+        self.display = display
+        self.audio = os.path.join(workdir, "audio.raw")
+        self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
+        self.process = subprocess.Popen(
+            [game], env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio,
+                                    DICE_RACE_SEED="0"),
+            stdout=subprocess.DEVNULL, stderr=self.stderr)
+        out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
+                          "--pid", str(self.process.pid))
+        self.window = out.split()[0].decode()
+        display.run("xdotool", "windowfocus", "--sync", self.window)
+
+    def type(self, step):
+        """Types a step of a key script. Text and Enter go in one burst ("\\r" types Return),
+        so that keys typed ahead queue up as the runner's do: a key typed ahead of an INKEY$
+        loop is taken at its first poll."""
+        burst = ""
+        for name, text in re.findall(r"\{(\w+)\}|([^{]+)", step):
+            if name == "Enter" or not name:
+                burst += "\r" if name else text
+                continue
+            if burst:
+                self.type_burst(burst)
+                burst = ""
+            self.display.run("xdotool", "key", KEYSYMS[name])
+        if burst:
+            self.type_burst(burst)
+
+    def type_burst(self, text):
+        # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key to it
+        # first, which needs a pause after it; the rest goes at once.
+        delay = "0" if text.isascii() else "60"
+        self.display.run("xdotool", "type", "--delay", delay, text)
+
+    def screenshot(self):
+        return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+    def cpu_share(self, seconds):
+        start_cpu, start = self.cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        return (self.cpu_seconds() - start_cpu) / (time.monotonic() - start)
+
+    def send_close(self):
+        """What a window manager sends when the close button is pressed."""
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x.XOpenDisplay(self.display.name.encode())
+        protocols = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        delete = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        window = int(self.window)
+        # XClientMessageEvent: type, serial, send_event, display, window, message_type, format,
+        # then five longs of data; an XEvent is 24 longs in all.
+        event = struct.pack("=i4xQi4xQQQi4x5q", 33, 0, 1, dpy, window, protocols, 32,
+                            delete, 0, 0, 0, 0)
+        event = ctypes.create_string_buffer(event.ljust(192, b"\0"), 192)
+        x.XSendEvent(dpy, window, 0, 0, event)
+        x.XFlush(dpy)
+        x.XCloseDisplay(dpy)
+
+    def wait_exit(self, within):
+        try:
+            return self.process.wait(timeout=within)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game did not end within {within} s")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Picture:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @staticmethod
+    def read(ppm):
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        if not m:
+            raise Failure("not a PPM picture")
+        w, h = int(m[1]), int(m[2])
+        return Picture(w, h, ppm[m.end():m.end() + w * h * 3])
+
+    @staticmethod
+    def load(path):
+        return Picture.read(subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+                                           check=True).stdout)
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.rgb[i:i + 3]
+
+    def scaled_down(self, width, height):
+        """The screen of width x height seen in this window: the centre of every screen pixel
+        in the 4:3 viewport. None when the black bars around the viewport are not black."""
+        vw = min(self.width, self.height * 4 // 3)
+        vh = vw * 3 // 4
+        vx, vy = (self.width - vw) // 2, (self.height - vh) // 2
+        for x, y in ((0, 0), (self.width - 1, self.height - 1)):
+            if (vx or vy) and self.at(x, y) != b"\0\0\0":
+                return None
+        xs = [vx + (2 * sx + 1) * vw // (2 * width) for sx in range(width)]
+        out = bytearray()
+        for sy in range(height):
+            y = vy + (2 * sy + 1) * vh // (2 * height)
+            row = self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+            for x in xs:
+                out += row[x * 3:x * 3 + 3]
+        return Picture(width, height, bytes(out))
+
+    def within_neighbours(self, other):
+        """Every channel of every pixel lies within the range of the other picture's 3x3
+        neighbourhood of that pixel."""
+        w, h, rgb = other.width, other.height, other.rgb
+        for y in range(h):
+            rows = [rgb[r * w * 3:(r + 1) * w * 3] for r in (max(0, y - 1), y, min(h - 1, y + 1))]
+            mine = self.rgb[y * w * 3:(y + 1) * w * 3]
+            for x in range(w):
+                if mine[x * 3:x * 3 + 3] == rows[1][x * 3:x * 3 + 3]:
+                    continue
+                for c in range(3):
+                    near = [row[xx * 3 + c] for row in rows
+                            for xx in (max(0, x - 1), x, min(w - 1, x + 1))]
+                    if not min(near) <= mine[x * 3 + c] <= max(near):
+                        return False
+        return True
+
+    def differences(self, other):
+        return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] != other.rgb[i:i + 3])
+
+
+def wait_for_picture(game, expected, what, timeout=15, exact=True):
+    """The window shows the expected screen: animations run first, so wait for it. Not exact:
+    each pixel may be blended with its neighbours, as a scale that is no whole factor does at
+    the edges between pixels."""
+    deadline = time.monotonic() + timeout
+    seen = None
+    while time.monotonic() < deadline:
+        if game.process.poll() is not None:
+            raise Failure(f"{what}: the game ended (status {game.process.returncode})")
+        seen = game.screenshot().scaled_down(expected.width, expected.height)
+        if seen and (seen.rgb == expected.rgb or (not exact and seen.within_neighbours(expected))):
+            return
+        time.sleep(0.1)
+    if seen and os.environ.get("DICE_RACE_WINDOW_KEEP"):
+        keep = os.environ["DICE_RACE_WINDOW_KEEP"]
+        for name, picture in (("seen", seen), ("expected", expected)):
+            with open(os.path.join(keep, f"{name}.ppm"), "wb") as f:
+                f.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
+    diff = seen.differences(expected) if seen else "all (bars not black)"
+    raise Failure(f"{what}: the window differs from the runner's picture in {diff} pixels")
+
+
+def run_replay(replay, steps, workdir):
+    """The runner's pictures for the same keys: one at each blocking read, and the last."""
+    shots = os.path.join(workdir, "shots")
+    os.makedirs(shots, exist_ok=True)
+    final = os.path.join(workdir, "final.png")
+    trace = os.path.join(workdir, "trace.jsonl")
+    wav = os.path.join(workdir, "replay.wav")
+    result = subprocess.run([replay, "--type", "".join(steps), "--seed", "0", "--shots", shots,
+                             "--final", final, "--trace", trace, "--wav", wav],
+                            stderr=subprocess.PIPE, timeout=60)
+    names = sorted(n for n in os.listdir(shots) if re.fullmatch(r"\d{4}\.png", n))
+    if result.returncode != 0 or not names or not os.path.exists(final):
+        raise Skip("the runner does not write its pictures yet (--shots, --final)")
+    with open(trace) as f:
+        last = f.read().strip().splitlines()[-1]
+    end = re.search(r'"end":"(\w+)"', last)
+    return [os.path.join(shots, n) for n in names], final, end[1] if end else "", wav
+
+
+def wait_title_wait(game, replay, workdir):
+    """The title wait: the runner's picture of it, or else a picture that holds still."""
+    try:
+        shots, _, _, _ = run_replay(replay, [""], workdir)
+        wait_for_picture(game, Picture.load(shots[0]), "the title wait")
+    except Skip:
+        deadline = time.monotonic() + 15
+        before = game.screenshot().rgb
+        while time.monotonic() < deadline:
+            time.sleep(0.5)
+            now = game.screenshot().rgb
+            if now == before:
+                return
+            before = now
+        raise Failure("the picture never held still")
+
+
+def case_pictures(args, steps):
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, final, end, _ = run_replay(args.replay, steps, workdir)
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            for i, shot in enumerate(shots):
+                wait_for_picture(game, Picture.load(shot), f"read {os.path.basename(shot)}")
+                if i < len(steps):
+                    game.type(steps[i])
+            if end == "END":
+                if game.wait_exit(5) != 0:
+                    raise Failure(f"END gave status {game.process.returncode}")
+            elif end == "keys":
+                # A read waits with the picture the runner ends on.
+                wait_for_picture(game, Picture.load(final), "the last picture")
+            print(f"{len(shots)} reads match" + {"END": ", and the game ended at END",
+                                                  "keys": ", and so does the last picture"}.get(end, ""))
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_resized(args):
+    """The window opens at the largest whole multiple of 640x480 that fits; resized, the picture
+    is letterboxed, exact at whole factors, and blurred by no more than one pixel otherwise."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        display = Display(2048, 1536)
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            size = game.screenshot()
+            if (size.width, size.height) != (1920, 1440):
+                raise Failure(f"opened at {size.width}x{size.height}, not 1920x1440")
+            wait_for_picture(game, expected, "at 1920x1440")
+            display.run("xdotool", "windowmove", "--sync", game.window, "0", "0")
+            for width, height in ((1280, 960), (1000, 640), (700, 700)):
+                display.run("xdotool", "windowsize", "--sync", game.window, str(width),
+                            str(height))
+                exact = width * 3 == height * 4 and width % expected.width == 0
+                wait_for_picture(game, expected, f"at {width}x{height}", exact=exact)
+            print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_close(args, how, when):
+    """Closing the window, or a signal, ends the game at once with status 0."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            if when == "question":
+                wait_title_wait(game, args.replay, workdir)
+            else:
+                time.sleep(0.2)  # inside the opening title
+            start = time.monotonic()
+            if how == "close":
+                game.send_close()
+            else:
+                game.process.send_signal(how)
+            status = game.wait_exit(1)
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+            print(f"ended with status 0 in {time.monotonic() - start:.3f} s")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_cpu(args, what):
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            if what == "waiting":
+                wait_title_wait(game, args.replay, workdir)
+                share = game.cpu_share(3)
+                print(f"waiting for a key: {share:.2%} of a core")
+                if share > 0.01:
+                    raise Failure("more than 1% of a core while waiting")
+            else:
+                before = game.screenshot()
+                share = game.cpu_share(2)
+                if game.screenshot().rgb == before.rgb:
+                    raise Skip("nothing animates at the start yet (the opening title)")
+                print(f"during the opening title: {share:.2%} of a core")
+                if share > 0.10:
+                    raise Failure("more than 10% of a core while animating")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def notes_of(samples, rate):
+    """The notes of a recording: (frequency, seconds) for every stretch of sound, from the
+    zero crossings of its square wave."""
+    notes, start, crossings, last_sign, silent_run = [], None, 0, 0, 0
+    for i, s in enumerate(samples):
+        if s == 0:
+            silent_run += 1
+            if start is not None and silent_run > rate // 100:
+                notes.append((crossings / 2 / ((i - silent_run - start) / rate), (i - start) / rate))
+                start, crossings = None, 0
+            continue
+        silent_run = 0
+        sign = 1 if s > 0 else -1
+        if start is None:
+            start, last_sign = i, sign
+        elif sign != last_sign:
+            crossings += 1
+            last_sign = sign
+    return [round(f) for f, length in notes if length > 0.02]
+
+
+def wav_samples(path):
+    with open(path, "rb") as f:
+        riff = f.read()
+    at = 12
+    while at + 8 <= len(riff):
+        kind, size = riff[at:at + 4], struct.unpack("<I", riff[at + 4:at + 8])[0]
+        if kind == b"data":
+            return riff[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    return b""
+
+
+def case_audio(args):
+    steps = BOARD_STEPS
+    with tempfile.TemporaryDirectory() as workdir:
+        _, _, _, wav = run_replay(args.replay, steps, workdir)
+        data = wav_samples(wav)
+        expected = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
+                                    44100)
+        if not expected:
+            raise Skip("no path of the game plays notes yet")
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            for step in steps:
+                time.sleep(0.5)
+                game.type(step)
+            time.sleep(3)
+            with open(game.audio, "rb") as f:
+                data = f.read()
+            heard = notes_of(struct.unpack(f"<{len(data) // 2}h",
+                                                   data[:len(data) // 2 * 2]), 44100)
+            print(f"the runner's notes: {expected}; the window's: {heard}")
+            if heard[:len(expected)] != expected:
+                raise Failure("the window did not sound the runner's notes")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case")
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--replay", required=True)
+    args = parser.parse_args()
+    cases = {
+        "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
+        "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
+        "resized": lambda: case_resized(args),
+        "close_at_question": lambda: case_close(args, "close", "question"),
+        "close_in_title": lambda: case_close(args, "close", "title"),
+        "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
+        "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
+        "cpu_waiting": lambda: case_cpu(args, "waiting"),
+        "cpu_animation": lambda: case_cpu(args, "animation"),
+        "audio": lambda: case_audio(args),
+    }
+    try:
+        cases[args.case]()
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

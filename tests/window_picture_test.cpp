@@ -1,0 +1,135 @@
+// The window's picture and pacing, without a window: the scaling done on the processor and the
+// choice of when to present.
+#include "screen/screen.h"
+#include "window/present_pacer.h"
+#include "window/sharp_scaler.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<screen::Screen> Noise(int mode) {
+    auto s = std::make_unique<screen::Screen>();
+    s->mode = mode;
+    s->width = mode == 12 ? 640 : 320;
+    s->height = mode == 12 ? 480 : 200;
+    std::uint32_t r = 7;
+    for (int i = 0; i < s->width * s->height; ++i) {
+        r = r * 1103515245u + 12345u;
+        s->pixels[static_cast<std::size_t>(i)] = static_cast<screen::Colour>(r >> 16 & 15);
+    }
+    return s;
+}
+
+struct Scale {
+    int mode, width, height;
+    bool exact_at_centres; // every screen pixel's centre shows its own colour
+};
+
+class SharpScalerTest : public testing::TestWithParam<Scale> {};
+
+// Whole factors are nearest-neighbour exactly; 320x200 in 4:3 (2 x 2.4 and the like) keeps
+// every pixel's centre pure; and no output pixel anywhere mixes more than the two neighbours on
+// each axis that it lies between, so no edge blurs over more than one pixel.
+TEST_P(SharpScalerTest, SharpAtEveryScale) {
+    const Scale p = GetParam();
+    const auto s = Noise(p.mode);
+    window::SharpScaler scaler;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(p.width * p.height));
+    scaler.scale(*s, p.width, p.height, out.data(), p.width);
+    auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y * p.width + x)]; };
+    if (p.exact_at_centres) {
+        for (int sy = 0; sy < s->height; ++sy)
+            for (int sx = 0; sx < s->width; ++sx) {
+                const int x = (2 * sx + 1) * p.width / (2 * s->width);
+                const int y = (2 * sy + 1) * p.height / (2 * s->height);
+                ASSERT_EQ(at(x, y), screen::Palette[s->at(sx, sy)]) << sx << "," << sy;
+            }
+    }
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double cx = (x + 0.5) * s->width / p.width, cy = (y + 0.5) * s->height / p.height;
+            const int x0 = std::max(0, static_cast<int>(std::floor(cx - 0.5)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(cy - 0.5)));
+            for (int shift = 0; shift < 24; shift += 8) {
+                int lo = 255, hi = 0;
+                for (int yy = y0; yy <= std::min(y0 + 1, s->height - 1); ++yy)
+                    for (int xx = x0; xx <= std::min(x0 + 1, s->width - 1); ++xx) {
+                        const int c = static_cast<int>(screen::Palette[s->at(xx, yy)] >> shift & 255);
+                        lo = std::min(lo, c), hi = std::max(hi, c);
+                    }
+                const int c = static_cast<int>(at(x, y) >> shift & 255);
+                ASSERT_TRUE(c >= lo && c <= hi) << x << "," << y;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SharpScalerTest,
+                         testing::Values(Scale{12, 640, 480, true}, Scale{12, 1280, 960, true},
+                                         Scale{7, 640, 480, true}, Scale{7, 1280, 960, true},
+                                         Scale{7, 853, 640, true}, Scale{7, 931, 698, true},
+                                         Scale{12, 853, 640, false}, Scale{12, 700, 525, false}));
+
+// A simulated display: a vsynced present blocks until the next blank. The game offers a
+// picture at every tick of its rate, as Machine::frame does, and the window presents it only
+// when the pacer says a refresh is due, or else at the due time from its wait.
+struct PacedRun {
+    int presents = 0;
+    double game_seconds = 0; // what the game's frames took
+    double longest_block = 0;
+};
+
+PacedRun Simulate(double refresh, double rate, int frames) {
+    window::PresentPacer pacer(refresh);
+    const double blank = 1 / refresh;
+    double now = 0.0003, next_tick = 0;
+    bool waiting = false;
+    PacedRun run;
+    auto present = [&] {
+        const double until = std::ceil(now / blank + 1e-9) * blank;
+        if (run.presents > 0) run.longest_block = std::max(run.longest_block, until - now);
+        now = until;
+        pacer.presented(now);
+        waiting = false;
+        ++run.presents;
+    };
+    for (int f = 0; f < frames; ++f) {
+        waiting = true; // frame(): a new picture
+        if (pacer.due(now)) present();
+        next_tick = std::max(next_tick + 1 / rate, now);
+        if (next_tick > now + 1 / rate) next_tick = now + 1 / rate;
+        while (now < next_tick) { // sleep_until(next_tick), presenting when due
+            if (waiting && pacer.due_at() < next_tick) {
+                now = std::max(now, pacer.due_at());
+                present();
+            } else {
+                now = next_tick;
+            }
+        }
+    }
+    run.game_seconds = now;
+    return run;
+}
+
+TEST(PresentPacer, EveryRateKeptOnEveryDisplay) {
+    for (const double refresh : {60.0, 120.0, 144.0, 59.94})
+        for (const double rate : {15.0, 60.0, 100.0, 120.0}) {
+            const int frames = static_cast<int>(rate * 2); // two seconds of animation
+            const PacedRun run = Simulate(refresh, rate, frames);
+            SCOPED_TRACE(testing::Message() << refresh << " Hz, " << rate << " a second");
+            EXPECT_NEAR(run.game_seconds, 2.0, 0.03);
+            // Every picture is shown while the display can keep up, and the display's every
+            // refresh is used when it cannot.
+            EXPECT_GE(run.presents, std::min(frames, static_cast<int>(refresh * 2)) - 2);
+            EXPECT_LE(run.presents, static_cast<int>(refresh * 2) + 1);
+            // No present waits out a whole refresh that the picture did not need.
+            if (rate > refresh) {
+                EXPECT_LT(run.longest_block, 0.0025);
+            }
+        }
+}
+
+} // namespace

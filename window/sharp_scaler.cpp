@@ -1,0 +1,81 @@
+#include "window/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace window {
+
+void SharpScaler::Plan(int source, int target, std::vector<Tap>& taps) {
+    taps.resize(static_cast<std::size_t>(target));
+    const int factor = std::max(1, target / source);
+    const int texels = source * factor; // the whole-factor enlargement
+    for (int x = 0; x < target; ++x) {
+        // The centre of output pixel x in the enlargement, less half a texel: where a linear
+        // filter samples it.
+        const double u = (x + 0.5) * texels / target - 0.5;
+        const int t0 = std::clamp(static_cast<int>(std::floor(u)), 0, texels - 1);
+        const int t1 = std::min(t0 + 1, texels - 1);
+        const int weight = std::clamp(static_cast<int>(std::lround((u - t0) * 256)), 0, 256);
+        taps[static_cast<std::size_t>(x)] = {t0 / factor, t1 / factor, t1 / factor == t0 / factor ? 0 : weight};
+    }
+}
+
+namespace {
+// Red and blue blend together in one multiplication, green in another.
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
+    const auto w = static_cast<std::uint32_t>(weight), v = 256 - w;
+    const std::uint32_t rb = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+    const std::uint32_t g = ((a & 0xFF00) * v + (b & 0xFF00) * w) >> 8 & 0xFF00;
+    return rb | g;
+}
+} // namespace
+
+void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* into) const {
+    const screen::Colour* row = screen.row(y);
+    const auto& palette = screen::Palette;
+    std::uint32_t* out = into;
+    const Tap* tap = columns_.data();
+    for (int x = 0; x < target_w_; ++x, ++tap) {
+        const std::uint32_t a = palette[row[tap->a] & 15];
+        out[x] = tap->weight == 0 ? a : Mix(a, palette[row[tap->b] & 15], tap->weight);
+    }
+}
+
+void SharpScaler::scale(const screen::Screen& screen, int width, int height, std::uint32_t* out,
+                        int pitch) {
+    if (width <= 0 || height <= 0) return;
+    if (screen.width != source_w_ || width != target_w_) {
+        source_w_ = screen.width, target_w_ = width;
+        Plan(source_w_, target_w_, columns_);
+        upper_.resize(static_cast<std::size_t>(width));
+        lower_.resize(static_cast<std::size_t>(width));
+    }
+    if (screen.height != source_h_ || height != target_h_) {
+        source_h_ = screen.height, target_h_ = height;
+        Plan(source_h_, target_h_, rows_);
+    }
+    upper_row_ = lower_row_ = -1;
+    for (int y = 0; y < height; ++y) {
+        const Tap& tap = rows_[static_cast<std::size_t>(y)];
+        std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
+            // Most rows show one screen row alone: straight to the output.
+            blend_row(screen, tap.a, line);
+            continue;
+        }
+        if (upper_row_ != tap.a) {
+            if (lower_row_ == tap.a) std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
+            else blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
+        }
+        if (tap.weight == 0) {
+            std::copy(upper_.begin(), upper_.end(), line);
+            continue;
+        }
+        if (lower_row_ != tap.b) blend_row(screen, tap.b, lower_.data()), lower_row_ = tap.b;
+        for (int x = 0; x < width; ++x)
+            line[x] = Mix(upper_[static_cast<std::size_t>(x)], lower_[static_cast<std::size_t>(x)],
+                          tap.weight);
+    }
+}
+
+} // namespace window

@@ -1,0 +1,20 @@
+#pragma once
+// The window's and the desktop's icon: the title car, drawn by the game's own BuildTitleCar on a
+// machine of its own, so that the icon is always the car the game shows.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace window {
+
+struct Icon {
+    static constexpr int Size = 256;
+    // 0xAARRGGBB, row by row; the black around the car is transparent.
+    std::array<std::uint32_t, Size * Size> argb{};
+    bool empty = true; // nothing was drawn
+};
+
+std::unique_ptr<Icon> TitleCarIcon();
+
+} // namespace window
