@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
       keysTyped: 0,      // keys the page has taken for the game
       keysTaken: 0,      // keys the game has been handed
       soundSamples: 0,   // samples queued for the speaker
+      soundHash: 0x811C9DC5, // FNV-1a of their 16-bit values, low byte first
       ended: false,
     },
 
@@ -131,7 +132,14 @@ mergeInto(LibraryManager.library, {
     const buffer = audio.createBuffer(1, count, rate);
     const data = buffer.getChannelData(0);
     const first = samples >> 1;
-    for (let i = 0; i < count; ++i) data[i] = HEAP16[first + i] / 32768;
+    let hash = Page.state.soundHash;
+    for (let i = 0; i < count; ++i) {
+      const sample = HEAP16[first + i];
+      data[i] = sample / 32768;
+      hash = Math.imul(hash ^ (sample & 255), 0x01000193);
+      hash = Math.imul(hash ^ (sample >> 8 & 255), 0x01000193);
+    }
+    Page.state.soundHash = hash >>> 0;
     const source = audio.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.destination);

@@ -81,8 +81,11 @@ function runReplay(dir) {
                         path.join(dir, 'shots'), '--final', path.join(dir, 'final.png'),
                         '--wav', wav]);
   const records = fs.readFileSync(trace, 'utf8').trim().split('\n').map(JSON.parse);
-  // 44 bytes of header, then 16-bit samples.
-  return {records, samples: (fs.statSync(wav).size - 44) / 2};
+  // 44 bytes of header, then 16-bit samples, low byte first.
+  const sound = fs.readFileSync(wav).subarray(44);
+  let hash = 0x811C9DC5;
+  for (const byte of sound) hash = Math.imul(hash ^ byte, 0x01000193);
+  return {records, samples: sound.length / 2, soundHash: hash >>> 0};
 }
 
 // The keys to type at each waiting read: the read's own key or line, and those of the INKEY$
@@ -172,6 +175,16 @@ async function assertSamePicture(page, file, what) {
               `(${first % seen.width}, ${Math.floor(first / seen.width)}); the canvas is in ${saved}`);
 }
 
+// Where the canvas stands on the page, and how it is drawn.
+function canvasBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const rect = canvas.getBoundingClientRect();
+    return {width: rect.width, height: rect.height, pageWidth: innerWidth,
+            pageHeight: innerHeight, rendering: getComputedStyle(canvas).imageRendering};
+  });
+}
+
 // The game is at a waiting read, has every key typed so far, and has painted its picture.
 function waitForRead(page, timeout = 30000) {
   return page.waitForFunction(
@@ -214,7 +227,7 @@ function startServer(dir) {
 test('the page against the runner', async (t) => {
   assert.ok(pageDir && fs.existsSync(path.join(pageDir, 'index.html')), 'the page is built');
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-'));
-  const {records, samples} = runReplay(work);
+  const {records, samples, soundHash} = runReplay(work);
   const reads = readsAndKeys(records);
   const shot = (n) => path.join(work, 'shots', `${String(n).padStart(4, '0')}.png`);
 
@@ -238,12 +251,7 @@ test('the page against the runner', async (t) => {
     });
 
     await t.test('the picture fills the page at 4:3 with sharp pixels', async () => {
-      const box = await page.evaluate(() => {
-        const canvas = document.getElementById('canvas');
-        const rect = canvas.getBoundingClientRect();
-        return {width: rect.width, height: rect.height, pageWidth: innerWidth,
-                pageHeight: innerHeight, rendering: getComputedStyle(canvas).imageRendering};
-      });
+      const box = await canvasBox(page);
       assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
       assert.ok(box.width >= box.pageWidth - 1 || box.height >= box.pageHeight - 40,
                 'as wide or as high as the page allows');
@@ -264,6 +272,10 @@ test('the page against the runner', async (t) => {
       await page.keyboard.press('F11');
       await page.waitForFunction(() => document.fullscreenElement !== null);
       assert.equal(await fullscreen(), 'screen');
+      const box = await canvasBox(page);
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
+      assert.ok(Math.abs(box.width - box.pageWidth) < 1 || Math.abs(box.height - box.pageHeight) < 1,
+                'as wide or as high as the screen');
       await page.keyboard.press('Alt+Enter');
       await page.waitForFunction(() => document.fullscreenElement === null);
       assert.equal(await page.evaluate(() => diceRace.keysTyped), 1);
@@ -285,6 +297,7 @@ test('the page against the runner', async (t) => {
     await t.test('the celebration sounded every sample the runner heard', async () => {
       assert.ok(samples > 0);
       assert.equal(await page.evaluate(() => diceRace.soundSamples), samples);
+      assert.equal(await page.evaluate(() => diceRace.soundHash), soundHash, 'the same samples');
     });
 
     await t.test('nothing is fetched from anywhere but the page\'s own server', () => {
