@@ -3,9 +3,9 @@
 #include "screen/machine.h"
 #include "web/frame_clock.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -58,8 +58,8 @@ struct Paced {
     double refresh, rate;
 };
 
-constexpr Paced Cases[] = {{60, 15},  {60, 60},  {60, 100},  {60, 120},    {120, 15},
-                           {120, 60}, {120, 100}, {120, 120}, {144, 100},  {144, 120},
+constexpr Paced Cases[] = {{60, 15},  {60, 60},     {60, 100},   {60, 120},  {120, 15},
+                           {120, 60}, {120, 100},   {120, 120},  {144, 100}, {144, 120},
                            {144, 60}, {59.94, 120}, {59.94, 60}, {75, 100}};
 
 TEST(WebPacing, EveryRateKeptOnEveryDisplay) {
@@ -69,7 +69,8 @@ TEST(WebPacing, EveryRateKeptOnEveryDisplay) {
         auto machine = std::make_unique<screen::Machine>(page);
         const double start = page.real();
         const int steps = static_cast<int>(paced.rate * 2); // two seconds of animation
-        for (int i = 0; i < steps; ++i) machine->frame(static_cast<float>(paced.rate));
+        for (int i = 0; i < steps; ++i)
+            machine->frame(static_cast<float>(paced.rate));
         EXPECT_NEAR(page.real() - start, 2.0, 1.5 / paced.refresh);
         // A step waits for a frame only when its picture could be shown there: the display's
         // every frame while it is slower than the animation, every step's frame while faster.
@@ -94,7 +95,8 @@ TEST(WebPacing, AfterAWaitForAKeyTheAnimationDoesNotRace) {
         SCOPED_TRACE(testing::Message() << paced.refresh << " Hz, " << paced.rate << " a second");
         SimulatedPage page(paced.refresh);
         auto machine = std::make_unique<screen::Machine>(page);
-        for (int i = 0; i < 10; ++i) machine->frame(static_cast<float>(paced.rate));
+        for (int i = 0; i < 10; ++i)
+            machine->frame(static_cast<float>(paced.rate));
         page.wait_for_key(10);
         // Then a pause starts from the key, not from before the wait.
         double start = page.real();
@@ -105,7 +107,8 @@ TEST(WebPacing, AfterAWaitForAKeyTheAnimationDoesNotRace) {
         page.most_steps_in_a_frame = 0;
         start = page.real();
         const int steps = static_cast<int>(paced.rate * 2);
-        for (int i = 0; i < steps; ++i) machine->frame(static_cast<float>(paced.rate));
+        for (int i = 0; i < steps; ++i)
+            machine->frame(static_cast<float>(paced.rate));
         // The first step is late, so it comes at once and the clock starts again from it.
         EXPECT_NEAR(page.real() - start, (steps - 1) / paced.rate, 1.5 / paced.refresh);
         EXPECT_LE(page.most_steps_in_a_frame,

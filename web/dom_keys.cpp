@@ -20,16 +20,21 @@ struct NamedKey {
 // Enter, Backspace, Esc, Tab and the extended keys, under their names and the older names some
 // browsers still give. The keypad's keys arrive under these names too when Num Lock is off.
 constexpr std::array<NamedKey, 31> NamedKeys = {{
-    {"Enter", Key::character(13)},  {"Backspace", Key::character(8)}, {"Escape", Key::character(27)},
-    {"Esc", Key::character(27)},    {"Tab", Key::character(9)},       {"ArrowUp", Key::scan(72)},
-    {"Up", Key::scan(72)},          {"ArrowDown", Key::scan(80)},     {"Down", Key::scan(80)},
-    {"ArrowLeft", Key::scan(75)},   {"Left", Key::scan(75)},          {"ArrowRight", Key::scan(77)},
-    {"Right", Key::scan(77)},       {"Home", Key::scan(71)},          {"End", Key::scan(79)},
-    {"PageUp", Key::scan(73)},      {"PageDown", Key::scan(81)},      {"Insert", Key::scan(82)},
-    {"Delete", Key::scan(83)},      {"Del", Key::scan(83)},           {"F1", Key::scan(59)},
-    {"F2", Key::scan(60)},          {"F3", Key::scan(61)},            {"F4", Key::scan(62)},
-    {"F5", Key::scan(63)},          {"F6", Key::scan(64)},            {"F7", Key::scan(65)},
-    {"F8", Key::scan(66)},          {"F9", Key::scan(67)},            {"F10", Key::scan(68)},
+    {"Enter", Key::character(13)},  {"Backspace", Key::character(8)},
+    {"Escape", Key::character(27)}, {"Esc", Key::character(27)},
+    {"Tab", Key::character(9)},     {"ArrowUp", Key::scan(72)},
+    {"Up", Key::scan(72)},          {"ArrowDown", Key::scan(80)},
+    {"Down", Key::scan(80)},        {"ArrowLeft", Key::scan(75)},
+    {"Left", Key::scan(75)},        {"ArrowRight", Key::scan(77)},
+    {"Right", Key::scan(77)},       {"Home", Key::scan(71)},
+    {"End", Key::scan(79)},         {"PageUp", Key::scan(73)},
+    {"PageDown", Key::scan(81)},    {"Insert", Key::scan(82)},
+    {"Delete", Key::scan(83)},      {"Del", Key::scan(83)},
+    {"F1", Key::scan(59)},          {"F2", Key::scan(60)},
+    {"F3", Key::scan(61)},          {"F4", Key::scan(62)},
+    {"F5", Key::scan(63)},          {"F6", Key::scan(64)},
+    {"F7", Key::scan(65)},          {"F8", Key::scan(66)},
+    {"F9", Key::scan(67)},          {"F10", Key::scan(68)},
     {"F12", Key::scan(134)},
 }};
 

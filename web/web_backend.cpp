@@ -36,7 +36,9 @@ constexpr double SoundAhead = 0.05;
 // page would stop answering.
 constexpr double LongestWithoutFrame = 0.1;
 
-double Now() { return emscripten_get_now() / 1000; }
+double Now() {
+    return emscripten_get_now() / 1000;
+}
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
     return static_cast<WebBackend*>(backend)->key_down(event->key, event->ctrlKey, event->altKey,
@@ -69,7 +71,8 @@ bool WebBackend::key_down(const char* key, bool ctrl, bool alt, bool meta, bool 
     dice_page_unlock_audio();
     const KeyOutcome outcome = TranslateKey(key, {.ctrl = ctrl, .alt = alt, .meta = meta});
     switch (outcome.action) {
-    case KeyOutcome::Action::Pass: return false;
+    case KeyOutcome::Action::Pass:
+        return false;
     case KeyOutcome::Action::ToggleFullscreen:
         if (!repeat) dice_page_toggle_fullscreen();
         return true;
@@ -90,7 +93,8 @@ void WebBackend::present(const screen::Screen& screen) {
 void WebBackend::paint_if_offered() {
     if (!offered_ || !shown_) return;
     const auto count = static_cast<std::size_t>(shown_->width * shown_->height);
-    for (std::size_t i = 0; i < count; ++i) rgba_[i] = Rgba[shown_->pixels[i] & 15];
+    for (std::size_t i = 0; i < count; ++i)
+        rgba_[i] = Rgba[shown_->pixels[i] & 15];
     dice_page_paint(rgba_.data(), shown_->width, shown_->height);
     offered_ = false;
 }
@@ -119,8 +123,8 @@ void WebBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
 }
 
 void WebBackend::sound(std::span<const std::int16_t> samples) {
-    double ahead = dice_page_sound(samples.data(), static_cast<int>(samples.size()),
-                                   screen::SampleRate);
+    double ahead =
+        dice_page_sound(samples.data(), static_cast<int>(samples.size()), screen::SampleRate);
     if (ahead >= 0) {
         while (ahead > SoundAhead) {
             next_frame();
@@ -129,19 +133,24 @@ void WebBackend::sound(std::span<const std::int16_t> samples) {
         return;
     }
     // Silently, at the pace the notes would have taken.
-    silent_until_ = std::max(silent_until_, clock()) +
-                    static_cast<double>(samples.size()) / screen::SampleRate;
+    silent_until_ =
+        std::max(silent_until_, clock()) + static_cast<double>(samples.size()) / screen::SampleRate;
     sleep_until(silent_until_ - SoundAhead);
 }
 
-double WebBackend::clock() { return clock_.now(Now()); }
+double WebBackend::clock() {
+    return clock_.now(Now());
+}
 
 void WebBackend::sleep_until(double when) {
     clock_.advance(when);
-    while (clock_.ahead_of_display()) next_frame();
+    while (clock_.ahead_of_display())
+        next_frame();
 }
 
-double WebBackend::time_of_day() { return dice_page_time_of_day(); }
+double WebBackend::time_of_day() {
+    return dice_page_time_of_day();
+}
 
 void WebBackend::finish() {
     paint_if_offered();

@@ -8,8 +8,8 @@
 // The conversions go through the C library's printf and strtof, which are exact (correctly
 // rounded) in every direction, and are held to the grammar and results that the standard gives.
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -21,9 +21,8 @@
 #if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_bit_cast)
 namespace std {
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-             is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
 } // namespace std
@@ -64,8 +63,10 @@ inline int FixedForm(char* out, bool negative, const char* digits, int count, in
     if (exponent < 0) {
         out[n++] = '0';
         out[n++] = '.';
-        for (int i = -1; i > exponent; --i) out[n++] = '0';
-        for (int i = 0; i < count; ++i) out[n++] = digits[i];
+        for (int i = -1; i > exponent; --i)
+            out[n++] = '0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = digits[i];
     } else {
         for (int i = 0; i <= exponent || i < count; ++i) {
             if (i == exponent + 1) out[n++] = '.';
@@ -103,7 +104,8 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
     scientific[s++] = digits[0];
     if (count > 1) {
         scientific[s++] = '.';
-        for (int i = 1; i < count; ++i) scientific[s++] = digits[i];
+        for (int i = 1; i < count; ++i)
+            scientific[s++] = digits[i];
     }
     s += std::snprintf(scientific + s, sizeof scientific - static_cast<std::size_t>(s), "e%c%02d",
                        exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
@@ -158,7 +160,8 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
         const char* e = p + 1;
         if (e < last && (*e == '+' || *e == '-')) ++e;
         if (e < last && *e >= '0' && *e <= '9') {
-            while (e < last && *e >= '0' && *e <= '9') ++e;
+            while (e < last && *e >= '0' && *e <= '9')
+                ++e;
             p = e;
         }
     }

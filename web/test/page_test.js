@@ -243,6 +243,11 @@ test('the page against the runner', async (t) => {
     const page = await browser.newPage({viewport: {width: 1280, height: 720}});
     page.on('request', (request) => requests.push(request.url()));
     page.on('pageerror', (error) => errors.push(error.message));
+    // Whether the page kept each key from the browser, seen after the page's own handling.
+    await page.addInitScript(() => {
+      window.keysSeen = [];
+      addEventListener('keydown', (event) => keysSeen.push([event.key, event.defaultPrevented]));
+    });
     await page.goto(`${origin}/?seed=${Seed}`);
 
     await t.test('the title wait', async () => {
@@ -281,6 +286,15 @@ test('the page against the runner', async (t) => {
       assert.equal(await page.evaluate(() => diceRace.keysTyped), 1);
     });
 
+    await t.test('keys the game has no use for stay the browser\'s', async () => {
+      const typed = await page.evaluate(() => diceRace.keysTyped);
+      await page.keyboard.press('Shift');
+      await page.keyboard.press('CapsLock');
+      assert.equal(await page.evaluate(() => diceRace.keysTyped), typed);
+      const seen = await page.evaluate(() => keysSeen.splice(-2));
+      assert.deepEqual(seen, [['Shift', false], ['CapsLock', false]]);
+    });
+
     await t.test('every read of a whole game, as the runner showed it', async () => {
       // The Lithuanian name reaches the name field: the board's pictures show it.
       for (let i = 1; i < reads.length; ++i) {
@@ -292,6 +306,12 @@ test('the page against the runner', async (t) => {
       }
       await page.waitForFunction(() => diceRace.ended, null, {timeout: 30000});
       await assertSamePicture(page, path.join(work, 'final.png'), 'the last picture');
+      // Every key but the modifiers, Backspace, Tab, F5 and F11 among them, was kept from the
+      // browser.
+      const modifiers = ['Shift', 'CapsLock', 'Alt'];
+      const taken = (await page.evaluate(() => keysSeen)).filter(([key]) => !modifiers.includes(key));
+      assert.ok(taken.length > 200);
+      for (const [key, prevented] of taken) assert.ok(prevented, `${key} went to the browser too`);
     });
 
     await t.test('the celebration sounded every sample the runner heard', async () => {
