@@ -283,6 +283,12 @@ test('the page against the runner', async (t) => {
                 'as wide or as high as the screen');
       await page.keyboard.press('Alt+Enter');
       await page.waitForFunction(() => document.fullscreenElement === null);
+      // The button, which leaves the keys to the game once clicked.
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      assert.equal(await page.evaluate(() => document.activeElement.id), '');
+      await page.keyboard.press('F11');
+      await page.waitForFunction(() => document.fullscreenElement === null);
       assert.equal(await page.evaluate(() => diceRace.keysTyped), 1);
     });
 
