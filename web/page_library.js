@@ -167,9 +167,11 @@ mergeInto(LibraryManager.library, {
         Math.floor(now.getMilliseconds() / 10) / 100;
   },
 
+  // ?seed=N, a decimal number as the runner's --seed takes it; NaN without one.
   dice_page_seed: function() {
     const seed = new URLSearchParams(location.search).get('seed');
-    const value = seed === null || seed.trim() === '' ? NaN : Number(seed);
+    if (seed === null || !/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(seed)) return NaN;
+    const value = Number(seed);
     return Number.isFinite(value) ? value : NaN;
   },
 
