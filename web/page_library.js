@@ -17,6 +17,7 @@ mergeInto(LibraryManager.library, {
       waiting: false,    // the game waits for a key, its picture painted
       keysTyped: 0,      // keys the page has taken for the game
       keysTaken: 0,      // keys the game has been handed
+      frames: 0,         // display frames the game has waited for
       soundSamples: 0,   // samples queued for the speaker
       soundHash: 0x811C9DC5, // FNV-1a of their 16-bit values, low byte first
       ended: false,
@@ -80,7 +81,10 @@ mergeInto(LibraryManager.library, {
   dice_page_wait_frame__deps: ['$Page'],
   dice_page_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function(time) { wakeUp(time / 1000); });
+      requestAnimationFrame(function(time) {
+        Page.state.frames++;
+        wakeUp(time / 1000);
+      });
     });
   },
 

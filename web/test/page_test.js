@@ -272,6 +272,14 @@ test('the page against the runner', async (t) => {
       await assertSamePicture(page, shot(reads[1].n), 'the computer question');
     });
 
+    await t.test('waiting for a key costs nothing: no frames are asked for', async () => {
+      const frames = await page.evaluate(() => diceRace.frames);
+      assert.ok(frames > 100, 'the title was paced by the display\'s frames');
+      await page.waitForTimeout(1000);
+      assert.equal(await page.evaluate(() => diceRace.frames), frames);
+      assert.ok(await page.evaluate(() => diceRace.waiting));
+    });
+
     await t.test('Alt+Enter and F11 switch fullscreen, unseen by the game', async () => {
       const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
       await page.keyboard.press('F11');
