@@ -346,6 +346,12 @@ test('the page against the runner', async (t) => {
   }
 });
 
+test('the page is a few hundred kilobytes at most', () => {
+  const files = ['index.html', 'index.js', 'index.wasm'];
+  const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
+  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
+});
+
 test('the page\'s number conversions are the host\'s', {skip: !charconvHost}, () => {
   const host = execFileSync(charconvHost, {maxBuffer: 1 << 26}).toString();
   const page = execFileSync(process.execPath, [charconvPage], {maxBuffer: 1 << 26}).toString();
