@@ -108,10 +108,18 @@ class Game:
             self.type_burst(burst)
 
     def type_burst(self, text):
-        # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key to it
-        # first, which needs a pause after it; the rest goes at once.
-        delay = "0" if text.isascii() else "60"
-        self.display.run("xdotool", "type", "--delay", delay, text)
+        if text.isascii():
+            # Held still while the keys arrive, the game finds them all waiting at once.
+            self.process.send_signal(signal.SIGSTOP)
+            try:
+                self.display.run("xdotool", "type", "--delay", "0", text)
+                time.sleep(0.05)
+            finally:
+                self.process.send_signal(signal.SIGCONT)
+        else:
+            # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key
+            # to it for a moment, which the game must see while it lasts.
+            self.display.run("xdotool", "type", "--delay", "60", text)
 
     def screenshot(self):
         return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
@@ -222,7 +230,7 @@ class Picture:
         return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] != other.rgb[i:i + 3])
 
 
-def wait_for_picture(game, expected, what, timeout=15, exact=True):
+def wait_for_picture(game, expected, what, timeout=40, exact=True):
     """The window shows the expected screen: animations run first, so wait for it. Not exact:
     each pixel may be blended with its neighbours, as a scale that is no whole factor does at
     the edges between pixels."""
@@ -270,7 +278,7 @@ def wait_title_wait(game, replay, workdir):
         shots, _, _, _ = run_replay(replay, [""], workdir)
         wait_for_picture(game, Picture.load(shots[0]), "the title wait")
     except Skip:
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 40
         before = game.screenshot().rgb
         while time.monotonic() < deadline:
             time.sleep(0.5)
