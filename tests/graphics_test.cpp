@@ -102,6 +102,39 @@ TEST_F(Graphics, LineRoundsHalfToEvenAndClipsWithoutChangingItsPixels) {
     EXPECT_EQ(of_colour(3), expected);
 }
 
+// Lines with ends anywhere near or far off the screen: the pixels on the screen are exactly
+// those of the rule walked over the whole line.
+TEST_F(Graphics, ClippedLinesKeepTheRulesPixels) {
+    std::uint32_t random = 99;
+    const auto next = [&](int range) {
+        random = random * 1103515245 + 12345;
+        return static_cast<int>((random >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < 400; ++i) {
+        const int spread = i % 2 ? 2000 : 100000;
+        int x1 = next(spread) - spread / 2 + 320, y1 = next(spread) - spread / 2 + 240;
+        int x2 = next(spread) - spread / 2 + 320, y2 = next(spread) - spread / 2 + 240;
+        if (i % 4 == 0) y2 = y1 + next(7) - 3; // nearly level
+        m->CLS();
+        m->LINE(float(x1), float(y1), float(x2), float(y2), 7);
+        if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+        const long long dx = x2 - x1, dy = y2 - y1, ady = std::llabs(dy);
+        const long long along = std::max(dx, ady), across = std::min(dx, ady);
+        long long on_screen = 0;
+        for (long long j = 0; j <= along; ++j) {
+            const long long offset = along == 0 ? 0 : (4 * j * across + 3 * along) / (4 * along);
+            const long long x = dx >= ady ? x1 + j : x1 + offset;
+            const long long y =
+                dx >= ady ? y1 + (dy < 0 ? -offset : offset) : y1 + (dy < 0 ? -j : j);
+            if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+            ++on_screen;
+            ASSERT_EQ(s().at(int(x), int(y)), 7) << x1 << "," << y1 << "-" << x2 << "," << y2;
+        }
+        ASSERT_EQ(std::count(s().pixels.begin(), s().pixels.end(), 7), on_screen)
+            << x1 << "," << y1 << "-" << x2 << "," << y2;
+    }
+}
+
 TEST_F(Graphics, BoxesInAnyCornerOrder) {
     const Pixels filled = rectangle(2, 3, 5, 7);
     Pixels outline = filled;
