@@ -17,7 +17,6 @@
 
 namespace {
 
-using screen::CircleArc;
 using screen::LineShape;
 using Pixel = std::pair<int, int>;
 using Pixels = std::set<Pixel>;
@@ -411,7 +410,7 @@ void ReferenceFill(screen::Screen& screen, int x, int y, screen::Colour paint,
         for (auto [nx, ny] : near) {
             if (!screen.contains(nx, ny) || screen.at(nx, ny) == border) continue;
             auto i = static_cast<std::size_t>(ny * screen.width + nx);
-            if (!seen[i]) seen[i] = true, queue.push_back({nx, ny});
+            if (!seen[i]) seen[i] = true, queue.emplace_back(nx, ny);
         }
     }
 }
