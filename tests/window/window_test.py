@@ -411,6 +411,20 @@ def case_cpu(args, what):
                 print(f"waiting for a key: {share:.2%} of a core")
                 if share > 0.01:
                     raise Failure("more than 1% of a core while waiting")
+            elif what == "dice":
+                steps = [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"]
+                shots, _, _, _ = run_replay(args.replay, steps, workdir)
+                for shot, step in zip(shots, steps):
+                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
+                    game.type(step)
+                time.sleep(0.5)  # the board is drawn; the first die cycles
+                before = game.screenshot()
+                share = game.cpu_share(3)
+                if game.screenshot().rgb == before.rgb:
+                    raise Failure("the dice do not cycle")
+                print(f"cycling dice on the board: {share:.2%} of a core")
+                if share > 0.10:
+                    raise Failure("more than 10% of a core while animating")
             else:
                 before = game.screenshot()
                 share = game.cpu_share(2)
@@ -588,6 +602,7 @@ def main():
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
+        "cpu_dice": lambda: case_cpu(args, "dice"),
         "audio_in_game": lambda: case_audio(args),
         "speaker": lambda: case_speaker(args),
         "no_speaker": lambda: case_no_speaker(args),
