@@ -17,7 +17,6 @@
 
 namespace {
 
-using screen::CircleArc;
 using screen::LineShape;
 using Pixel = std::pair<int, int>;
 using Pixels = std::set<Pixel>;
@@ -100,6 +99,41 @@ TEST_F(Graphics, LineRoundsHalfToEvenAndClipsWithoutChangingItsPixels) {
         if (y >= 0 && y < 480) expected.insert({x, y});
     }
     EXPECT_EQ(of_colour(3), expected);
+}
+
+// Lines that start, end or run beside the screen on every side, in both modes: the pixels on the
+// screen are those of the whole line by the three-quarter rule, and no others.
+TEST_F(Graphics, LinesCutByTheScreenKeepTheirPixelsOnIt) {
+    std::uint32_t seed = 12345;
+    const auto next = [&](int span) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(span));
+    };
+    for (const int mode : {12, 7}) {
+        m->SCREEN(mode);
+        const int w = s().width, h = s().height;
+        for (int n = 0; n < 600; ++n) {
+            const int reach = n % 3 == 0 ? 40 : 2 * w;
+            int x1 = next(w + 2 * reach) - reach, y1 = next(h + 2 * reach) - reach;
+            int x2 = next(w + 2 * reach) - reach, y2 = next(h + 2 * reach) - reach;
+            if (n % 5 == 0) y2 = y1 + next(3) - 1; // nearly level
+            if (n % 7 == 0) x2 = x1 + next(3) - 1; // nearly upright
+            m->CLS();
+            m->LINE(float(x1), float(y1), float(x2), float(y2), 5);
+            if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+            const long dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 < y1 ? -1 : 1;
+            const long along = std::max(dx, dy), across = std::min(dx, dy);
+            Pixels expected;
+            for (long j = 0; j <= along; ++j) {
+                const long off = along == 0 ? 0 : (4 * j * across + 3 * along) / (4 * along);
+                const long x = dx >= dy ? x1 + j : x1 + off;
+                const long y = dx >= dy ? y1 + step * off : y1 + step * j;
+                if (x >= 0 && x < w && y >= 0 && y < h) expected.insert({int(x), int(y)});
+            }
+            ASSERT_EQ(of_colour(5), expected)
+                << mode << ": " << x1 << "," << y1 << " - " << x2 << "," << y2;
+        }
+    }
 }
 
 TEST_F(Graphics, BoxesInAnyCornerOrder) {
@@ -376,13 +410,13 @@ void ReferenceFill(screen::Screen& screen, int x, int y, screen::Colour paint,
         for (auto [nx, ny] : near) {
             if (!screen.contains(nx, ny) || screen.at(nx, ny) == border) continue;
             auto i = static_cast<std::size_t>(ny * screen.width + nx);
-            if (!seen[i]) seen[i] = true, queue.push_back({nx, ny});
+            if (!seen[i]) seen[i] = true, queue.emplace_back(nx, ny);
         }
     }
 }
 
-// Random walls and islands, filled by the machine and, with a stack of a few spans that must
-// overflow, by the span fill on its own: both as the reference.
+// Random walls and islands, filled by the machine and, with a stack of a few spans or none that
+// must overflow, by the span fill on its own: all as the reference.
 TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
     auto scratch = std::make_unique<screen::FillScratch>();
     std::uint32_t random = 12345;
@@ -400,25 +434,30 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 m->PSET(float(sx), float(sy), 0);
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
-                auto small = std::make_unique<screen::Screen>(s());
-                screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 *scratch, 3);
-                m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
+                for (std::size_t capacity : {0, 3}) {
+                    auto small = std::make_unique<screen::Screen>(s());
+                    screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
+                                     *scratch, capacity);
+                    EXPECT_TRUE(small->pixels == expected->pixels) << capacity;
+                    EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                            [](std::uint64_t word) { return word == 0; }));
+                }
+                m->PAINT(float(sx), float(sy), paint, border);
                 EXPECT_TRUE(s().pixels == expected->pixels);
-                EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
-                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }
 }
 
 TEST_F(Graphics, PaintCoversAnOpenScreen) {
+    const auto count = [&](int colour) {
+        return std::count(s().pixels.begin(), s().pixels.end(), colour);
+    };
     m->PAINT(0, 479, 2, 15);
-    EXPECT_EQ(of_colour(2).size(), 640u * 480u);
+    EXPECT_EQ(count(2), 640 * 480);
     m->PAINT(639, 0, 6); // paint = border: the seed is not of colour 6, so all turns 6
-    EXPECT_EQ(of_colour(6).size(), 640u * 480u);
+    EXPECT_EQ(count(6), 640 * 480);
 }
 
 // --- SCREEN and CLS ---

@@ -19,7 +19,7 @@ std::vector<bool> OpenBackground(const screen::Screen& s) {
     std::vector<int> todo;
     auto reach = [&](int x, int y) {
         if (!s.contains(x, y) || s.at(x, y) != 0) return;
-        const std::size_t i = static_cast<std::size_t>(y * s.width + x);
+        const auto i = static_cast<std::size_t>(y * s.width + x);
         if (open[i]) return;
         open[i] = true;
         todo.push_back(static_cast<int>(i));

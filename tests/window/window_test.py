@@ -234,7 +234,8 @@ def wait_for_picture(game, expected, what, timeout=40, exact=True):
     """The window shows the expected screen: animations run first, so wait for it. Not exact:
     each pixel may be blended with its neighbours, as a scale that is no whole factor does at
     the edges between pixels."""
-    deadline = time.monotonic() + timeout
+    # Builds that run slower (the sanitizers) stretch the wait; see DICE_RACE_TEST_TIME_SCALE.
+    deadline = time.monotonic() + timeout * float(os.environ.get("DICE_RACE_TEST_TIME_SCALE", "1"))
     seen = None
     while time.monotonic() < deadline:
         if game.process.poll() is not None:
