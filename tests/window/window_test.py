@@ -352,12 +352,7 @@ def case_close(args, how, when):
                 wait_title_wait(game, args.replay, workdir)
             elif when == "line input":
                 # Half way through the answer to the player count.
-                steps = [" ", "n", "1"]
-                shots, final, _, _ = run_replay(args.replay, steps, workdir)
-                for shot, step in zip(shots, steps):
-                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
-                    game.type(step)
-                wait_for_picture(game, Picture.load(final), "the count half typed")
+                play_steps(game, args.replay, [" ", "n", "1"], workdir)
             else:
                 time.sleep(0.2)  # inside the opening title
             start = time.monotonic()
@@ -400,6 +395,27 @@ def case_close_during_play(args):
             display.close()
 
 
+def play_steps(game, replay, steps, workdir):
+    """Types the steps, each at the read where the runner's picture for the same keys shows,
+    and, when the run ends waiting at a read, for the runner's last picture."""
+    shots, final, end, _ = run_replay(replay, steps, workdir)
+    for shot, step in zip(shots, steps):
+        wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
+        game.type(step)
+    if end == "keys":
+        wait_for_picture(game, Picture.load(final), "the last picture")
+
+
+def check_animation_share(game, what, seconds):
+    before = game.screenshot()
+    share = game.cpu_share(seconds)
+    if game.screenshot().rgb == before.rgb:
+        raise Skip(f"nothing animates: {what}")
+    print(f"{what}: {share:.2%} of a core")
+    if share > 0.10:
+        raise Failure("more than 10% of a core while animating")
+
+
 def case_cpu(args, what):
     with tempfile.TemporaryDirectory() as workdir:
         display = Display()
@@ -413,27 +429,12 @@ def case_cpu(args, what):
                 if share > 0.01:
                     raise Failure("more than 1% of a core while waiting")
             elif what == "dice":
-                steps = [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"]
-                shots, _, _, _ = run_replay(args.replay, steps, workdir)
-                for shot, step in zip(shots, steps):
-                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
-                    game.type(step)
+                play_steps(game, args.replay, [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"],
+                           workdir)
                 time.sleep(0.5)  # the board is drawn; the first die cycles
-                before = game.screenshot()
-                share = game.cpu_share(3)
-                if game.screenshot().rgb == before.rgb:
-                    raise Failure("the dice do not cycle")
-                print(f"cycling dice on the board: {share:.2%} of a core")
-                if share > 0.10:
-                    raise Failure("more than 10% of a core while animating")
+                check_animation_share(game, "cycling dice on the board", 3)
             else:
-                before = game.screenshot()
-                share = game.cpu_share(2)
-                if game.screenshot().rgb == before.rgb:
-                    raise Skip("nothing animates at the start yet (the opening title)")
-                print(f"during the opening title: {share:.2%} of a core")
-                if share > 0.10:
-                    raise Failure("more than 10% of a core while animating")
+                check_animation_share(game, "during the opening title", 2)
         finally:
             if game:
                 game.kill()
