@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Faults around the real dice-race in an X server: no display, no sound device, a sound device
+that fails mid-game, signals in the middle of a race, and a flood of keys typed ahead. Each must
+meet a calm outcome: one line and status 1 without a display, otherwise the game plays on (and
+ends with status 0).
+
+    fault_test.py CASE --game PATH --replay PATH
+
+Exit status 0: passed; 77: skipped (says why); else failed.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_test import (SKIP, Display, Failure, Game, Picture, Skip, run_replay,  # noqa: E402
+                         wait_for_picture, wait_title_wait)
+
+# One human who stops every die with a key typed ahead (and so never throws a 6), against the
+# computer, whose dice the seed decides: the race runs to the winner's celebration, and the keys
+# left over answer nothing at the replay question, which stays.
+RACE = " T1{Enter}A{Enter}" + " " * 3000
+
+
+class FaultyGame(Game):
+    """dice-race with the sound device of our choosing."""
+
+    def __init__(self, display, game, workdir, **audio):
+        self.display = display
+        self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
+        self.process = subprocess.Popen(
+            [game], env=display.env(DICE_RACE_SEED="0", **audio),
+            stdout=subprocess.DEVNULL, stderr=self.stderr)
+        out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
+                          "--pid", str(self.process.pid))
+        self.window = out.split()[0].decode()
+        display.run("xdotool", "windowfocus", "--sync", self.window)
+
+    def messages(self):
+        """What the game said on standard error; SDL's own warnings that its disk device is in
+        use are not the game's."""
+        self.stderr.seek(0)
+        return [line for line in self.stderr.read().splitlines()
+                if line.strip() and not line.startswith("CRITICAL: ")]
+
+
+def case_no_display(args):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["SDL_VIDEODRIVER"] = "x11"
+    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=20)
+    lines = result.stderr.decode(errors="replace").splitlines()
+    print(f"status {result.returncode}; standard error: {lines}")
+    if result.returncode != 1:
+        raise Failure(f"ended with status {result.returncode}, not 1")
+    if len(lines) != 1 or "window" not in lines[0]:
+        raise Failure("did not say in one line that it cannot open a window")
+
+
+def replay_question(args, workdir):
+    """The runner's picture of the replay question that RACE leads to."""
+    shots, final, end, wav = run_replay(args.replay, [RACE], workdir)
+    if end != "keys":
+        raise Skip("the race does not reach the replay question in the runner yet")
+    return Picture.load(final)
+
+
+def play_race(args, audio, what):
+    """Plays RACE with the given sound device; the game must reach the replay question, say at
+    most one thing on standard error, and end with status 0 on "n"."""
+    with tempfile.TemporaryDirectory() as workdir:
+        expected = replay_question(args, workdir)
+        display = Display()
+        game = None
+        try:
+            game = FaultyGame(display, args.game, workdir, **audio)
+            wait_title_wait(game, args.replay, workdir)
+            game.type(RACE)
+            wait_for_picture(game, expected, f"the replay question {what}", timeout=60)
+            game.type("n")
+            status = game.wait_exit(5)
+            messages = game.messages()
+            print(f"{what}: status {status}; standard error: {messages}")
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+            return messages
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_no_sound(args):
+    messages = play_race(args, {"SDL_AUDIODRIVER": "no-such-device"}, "without a sound device")
+    if len(messages) != 1 or "sound" not in messages[0]:
+        raise Failure("did not say once that it plays without sound")
+
+
+def case_sound_fails(args):
+    # The disk device writes into a file that takes no byte: it fails at its first write.
+    messages = play_race(args, {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/full"},
+                         "with a sound device that fails")
+    if len(messages) > 1:
+        raise Failure("said more than one thing about the failing sound")
+
+
+def case_signal_in_race(args, number):
+    """A signal while the dice cycle ends the game at once with status 0."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        game = None
+        try:
+            game = FaultyGame(display, args.game, workdir, SDL_AUDIODRIVER="dummy")
+            wait_title_wait(game, args.replay, workdir)
+            game.type(" n2{Enter}A{Enter}B{Enter}")
+            time.sleep(1)  # the first die cycles
+            game.process.send_signal(number)
+            status = game.wait_exit(2)
+            print(f"{signal.Signals(number).name} in the race: status {status}")
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_flood(args):
+    """100,000 keys typed while the opening title runs: the buffer keeps what it holds, the
+    computer question turns every one of them down, and the next key answers it."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [" n"], workdir)
+        if len(shots) < 3:
+            raise Skip("the runner does not reach the count question yet")
+        display = Display()
+        game = None
+        try:
+            game = FaultyGame(display, args.game, workdir, SDL_AUDIODRIVER="dummy")
+            for _ in range(10):  # in bursts that xdotool types within its time limit
+                game.type("x" * 10000)
+            wait_for_picture(game, Picture.load(shots[1]), "the computer question", timeout=60)
+            if game.process.poll() is not None:
+                raise Failure("the game ended under the flood")
+            game.type("n")
+            wait_for_picture(game, Picture.load(shots[2]), "the count question after the flood")
+            print("100,000 keys typed ahead; the game answered the next key")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case")
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--replay", required=True)
+    args = parser.parse_args()
+    cases = {
+        "no_display": lambda: case_no_display(args),
+        "no_sound": lambda: case_no_sound(args),
+        "sound_fails": lambda: case_sound_fails(args),
+        "sigint_in_race": lambda: case_signal_in_race(args, signal.SIGINT),
+        "sigterm_in_race": lambda: case_signal_in_race(args, signal.SIGTERM),
+        "flood": lambda: case_flood(args),
+    }
+    try:
+        for tool in ("Xvfb", "xdotool", "import"):
+            if args.case != "no_display" and not any(
+                    os.access(os.path.join(d, tool), os.X_OK)
+                    for d in os.environ.get("PATH", "").split(os.pathsep)):
+                raise Skip(f"{tool} is not installed")
+        cases[args.case]()
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
