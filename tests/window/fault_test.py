@@ -9,7 +9,6 @@ ends with status 0).
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
-import argparse
 import os
 import signal
 import subprocess
@@ -18,8 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import (SKIP, Display, Failure, Game, Picture, Skip, run_replay,  # noqa: E402
-                         wait_for_picture, wait_title_wait)
+from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
+                         run_case, run_replay, wait_for_picture, wait_title_wait)
 
 # One human who stops every die with a key typed ahead (and so never throws a 6), against the
 # computer, whose dice the seed decides: the race runs to the winner's celebration, and the keys
@@ -155,34 +154,31 @@ def case_flood(args):
             display.close()
 
 
+def tools_missing():
+    return [tool for tool in ("Xvfb", "xdotool", "import")
+            if not any(os.access(os.path.join(d, tool), os.X_OK)
+                       for d in os.environ.get("PATH", "").split(os.pathsep))]
+
+
+def case_needing_x(case):
+    def run():
+        if tools_missing():
+            raise Skip(f"not installed: {', '.join(tools_missing())}")
+        case()
+    return run
+
+
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case")
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--replay", required=True)
-    args = parser.parse_args()
+    args = arguments()
     cases = {
         "no_display": lambda: case_no_display(args),
-        "no_sound": lambda: case_no_sound(args),
-        "sound_fails": lambda: case_sound_fails(args),
-        "sigint_in_race": lambda: case_signal_in_race(args, signal.SIGINT),
-        "sigterm_in_race": lambda: case_signal_in_race(args, signal.SIGTERM),
-        "flood": lambda: case_flood(args),
+        "no_sound": case_needing_x(lambda: case_no_sound(args)),
+        "sound_fails": case_needing_x(lambda: case_sound_fails(args)),
+        "sigint_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGINT)),
+        "sigterm_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGTERM)),
+        "flood": case_needing_x(lambda: case_flood(args)),
     }
-    try:
-        for tool in ("Xvfb", "xdotool", "import"):
-            if args.case != "no_display" and not any(
-                    os.access(os.path.join(d, tool), os.X_OK)
-                    for d in os.environ.get("PATH", "").split(os.pathsep)):
-                raise Skip(f"{tool} is not installed")
-        cases[args.case]()
-    except Skip as skip:
-        print(f"SKIPPED: {skip}")
-        return SKIP
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    return 0
+    return run_case(cases, args.case)
 
 
 if __name__ == "__main__":

@@ -448,12 +448,29 @@ def case_audio(args):
             display.close()
 
 
-def main():
+def arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--game", required=True)
     parser.add_argument("--replay", required=True)
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def run_case(cases, name):
+    """Runs the named case; the exit status: 0 passed, SKIP skipped, 1 failed."""
+    try:
+        cases[name]()
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    return 0
+
+
+def main():
+    args = arguments()
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
@@ -466,15 +483,7 @@ def main():
         "cpu_animation": lambda: case_cpu(args, "animation"),
         "audio": lambda: case_audio(args),
     }
-    try:
-        cases[args.case]()
-    except Skip as skip:
-        print(f"SKIPPED: {skip}")
-        return SKIP
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    return 0
+    return run_case(cases, args.case)
 
 
 if __name__ == "__main__":
