@@ -76,7 +76,7 @@ class BesideReporter final : public benchmark::ConsoleReporter {
             const std::string own = run.report_label;
             run.report_label = Ratio(ratio) + " x " + reading.baseline.substr(3);
             if (!own.empty()) run.report_label += " (" + own + ")";
-            rows_.push_back({name, seconds, reading, ratio});
+            rows_.push_back({name.substr(0, name.find("/iterations:")), seconds, reading, ratio});
         }
         ConsoleReporter::ReportRuns(labelled);
     }

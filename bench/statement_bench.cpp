@@ -8,9 +8,11 @@ namespace {
 
 using screen::LineShape;
 
-const bool readings = bench::Beside("BM_PAINT/whole_screen", bench::MemsetScreen12, {.ratio = 4}) &&
-                      bench::Beside("BM_PAINT/square_19", bench::MemsetScreen7) &&
-                      bench::Beside("BM_PRINT/screen_7", bench::MemsetScreen7);
+const bool readings =
+    bench::Beside("BM_PAINT/whole_screen", bench::MemsetScreen12, {.ratio = 4}) &&
+    bench::Beside("BM_PAINT/whole_screen_other_border", bench::MemsetScreen12, {.ratio = 4}) &&
+    bench::Beside("BM_PAINT/square_19", bench::MemsetScreen7) &&
+    bench::Beside("BM_PRINT/screen_7", bench::MemsetScreen7);
 
 void BM_PSET(benchmark::State& state) {
     bench::Headless h;
@@ -52,8 +54,10 @@ BENCHMARK_CAPTURE(BM_CIRCLE, radius_15_arc, 15, {.start = 0, .end = 4.6f});
 BENCHMARK_CAPTURE(BM_CIRCLE, radius_200_arc, 200, {.start = 4.69f, .end = 1.5f});
 BENCHMARK_CAPTURE(BM_CIRCLE, radius_200_arc_radii, 200, {.start = -1, .end = -4});
 
-// Every PAINT fills the same region again: the paint colour changes, the border does not.
-void BM_PAINT(benchmark::State& state, int mode, int shape) {
+// Every PAINT fills the same region again: the paint colour changes, and the border with it
+// when the paint is its own border (as in the game's lettering, cars and fireworks), or the
+// border stays white (as on the board).
+void BM_PAINT(benchmark::State& state, int mode, int shape, bool own_border) {
     bench::Headless h;
     h.m().SCREEN(mode);
     float x = 160, y = 100;
@@ -65,14 +69,31 @@ void BM_PAINT(benchmark::State& state, int mode, int shape) {
     }
     int colour = 0;
     for (auto _ : state) {
-        h.m().PAINT(x, y, colour = (colour + 1) % 15, 15);
+        colour = colour == 1 ? 2 : 1;
+        h.m().PAINT(x, y, colour, own_border ? colour : 15);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK_CAPTURE(BM_PAINT, whole_screen, 12, 0);
-BENCHMARK_CAPTURE(BM_PAINT, square_19, 7, 1);
-BENCHMARK_CAPTURE(BM_PAINT, disc_15, 12, 2);
-BENCHMARK_CAPTURE(BM_PAINT, on_border, 12, 3);
+BENCHMARK_CAPTURE(BM_PAINT, whole_screen, 12, 0, true);
+BENCHMARK_CAPTURE(BM_PAINT, whole_screen_other_border, 12, 0, false);
+BENCHMARK_CAPTURE(BM_PAINT, square_19, 7, 1, false);
+BENCHMARK_CAPTURE(BM_PAINT, disc_15, 12, 2, false);
+BENCHMARK_CAPTURE(BM_PAINT, on_border, 12, 3, false);
+
+// A letter's worth of the title: a bowl of radius 20 closed by its stem, and the fill inside,
+// in a new colour each time so that the fill always has something to do.
+void BM_CircleArcAndFill(benchmark::State& state) {
+    bench::Headless h;
+    int colour = 0;
+    for (auto _ : state) {
+        colour = colour % 15 + 1;
+        h.m().CIRCLE(120, 209, 20, colour, {.start = -4.69f, .end = 1.5f});
+        h.m().LINE(120, 189, 120, 229, colour);
+        h.m().PAINT(125, 209, colour);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CircleArcAndFill);
 
 void BM_DRAW(benchmark::State& state, float x, float y, const char* script) {
     bench::Headless h;

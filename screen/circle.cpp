@@ -188,7 +188,9 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
     const Int r = ToPixel(radius);
     if (r < 0) return;
 
-    // Aspect up to 1 squeezes the vertical offsets, above 1 the horizontal ones.
+    // Aspect up to 1 squeezes the vertical offsets, above 1 the horizontal ones. The factor is
+    // taken to the nearest 1/256 before it scales: the default 213/256 is exact, and for the
+    // title's 1.5 (170.67/256) every offset up to its radius of 30 comes out as unrounded.
     Int scale_x = 256, scale_y = screen_.mode == 7 ? 213 : 256;
     if (arc.aspect && *arc.aspect > 0 && std::isfinite(*arc.aspect)) {
         const double aspect = *arc.aspect;

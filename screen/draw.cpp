@@ -1,6 +1,7 @@
 #include "screen/machine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -32,30 +33,24 @@ const Step* StepOf(char command) {
     return nullptr;
 }
 
-// Reads a script, with blanks skipped wherever they stand.
+// Reads a script, with blanks skipped wherever they stand: the reader never rests on a blank.
 class Reader {
   public:
-    explicit Reader(std::string_view script) : script_(script) {}
+    explicit Reader(std::string_view script) : script_(script) { skip_blanks(); }
 
-    bool done() {
-        skip_blanks();
-        return at_ >= script_.size();
-    }
-    char peek() {
-        skip_blanks();
-        return at_ < script_.size() ? Upper(script_[at_]) : '\0';
-    }
+    bool done() const { return at_ >= script_.size(); }
+    char peek() const { return at_ < script_.size() ? Upper(script_[at_]) : '\0'; }
     char take() {
         const char c = peek();
-        if (at_ < script_.size()) ++at_;
+        if (at_ < script_.size()) advance();
         return c;
     }
     bool take_if(char wanted) {
         if (peek() != wanted) return false;
-        ++at_;
+        advance();
         return true;
     }
-    bool at_sign() { return peek() == '+' || peek() == '-'; }
+    bool at_sign() const { return peek() == '+' || peek() == '-'; }
 
     // An optional sign and at least one digit; nothing is taken back on failure, so a bad
     // number costs only what was read of it.
@@ -72,6 +67,10 @@ class Reader {
   private:
     static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    void advance() {
+        ++at_;
+        skip_blanks();
+    }
     void skip_blanks() {
         while (at_ < script_.size() && script_[at_] == ' ')
             ++at_;
@@ -87,27 +86,43 @@ class Reader {
 struct Turn {
     double cos = 1, sin = 0, aspect = 1;
 
+    // A TA is met many times a frame in the title's lettering: each angle's cosine and sine are
+    // worked out once.
     Turn(int degrees, double mode_aspect) : aspect(mode_aspect) {
+        static const auto table = [] {
+            std::array<std::array<double, 2>, 721> turns{};
+            for (int d = -360; d <= 360; ++d) {
+                const auto [c, s] = Exact(d);
+                turns[static_cast<std::size_t>(d + 360)] = {c, s};
+            }
+            return turns;
+        }();
+        const auto& entry = table[static_cast<std::size_t>(std::clamp(degrees, -360, 360) + 360)];
+        cos = entry[0];
+        sin = entry[1];
+    }
+
+    static std::array<double, 2> Exact(int degrees) {
         // The quarter turns are exact, so that a long stroke at TA90 stays on its column.
         switch (((degrees % 360) + 360) % 360) {
         case 0:
-            cos = 1, sin = 0;
-            return;
+            return {1, 0};
         case 90:
-            cos = 0, sin = 1;
-            return;
+            return {0, 1};
         case 180:
-            cos = -1, sin = 0;
-            return;
+            return {-1, 0};
         case 270:
-            cos = 0, sin = -1;
-            return;
+            return {0, -1};
         default:
             break;
         }
         const double radians = degrees * (3.14159265358979323846 / 180.0);
-        cos = std::cos(radians);
-        sin = std::sin(radians);
+        // A half, as at 30 and 60 degrees, is made exact too: a move that turns to exactly half
+        // of a 1/256 must see the tie to round it to even, not a hair to one side of it.
+        const auto exact_half = [](double v) {
+            return std::fabs(std::fabs(v) - 0.5) < 1e-12 ? std::copysign(0.5, v) : v;
+        };
+        return {exact_half(std::cos(radians)), exact_half(std::sin(radians))};
     }
 
     // The move in 1/256 pixel, rounded (half to even, as the game's coordinates are).

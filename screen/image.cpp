@@ -50,6 +50,9 @@ std::size_t Machine::ImageBytes(int width, int height) {
            static_cast<std::size_t>(height) * Planes * ((static_cast<std::size_t>(width) + 7) / 8);
 }
 
+// GET and PUT copy pixels and draw nothing: the current point and colour stay those of the last
+// drawing statement.
+//
 // The whole rectangle must lie on the screen: a part of a picture would not say which part it
 // is, and PUT could not put it back where it came from.
 bool Machine::GET(float x1, float y1, float x2, float y2, std::span<std::uint8_t> buffer) {

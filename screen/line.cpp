@@ -58,21 +58,35 @@ void Machine::draw_line(int x1, int y1, int x2, int y2, Colour colour) {
     if (first > last) return;
 
     // The offset and what is left over, carried from one j to the next without dividing.
-    std::int64_t offset = 0, rest = 0;
+    std::int64_t offset = 0, rest = 0, last_offset = 0;
     if (along > 0) {
         const std::int64_t numerator = step * first + 3 * along;
         offset = numerator / whole;
         rest = numerator % whole;
+        last_offset = (step * last + 3 * along) / whole;
     }
+    // The offset never falls, so both ends on the screen put every pixel between on it.
+    if (offset < low || last_offset > high) return; // cannot happen: the stretch was solved so
+    const std::int64_t width = screen_.width;
+    // Where pixel j lies in the screen, and how that moves with j and with the offset.
+    std::int64_t at, along_step, across_step;
+    if (x_major) {
+        at = (y1 + step_y * offset) * width + x1 + first;
+        along_step = 1;
+        across_step = step_y * width;
+    } else {
+        at = (y1 + step_y * first) * width + x1 + offset;
+        along_step = step_y * width;
+        across_step = 1;
+    }
+    Colour* const pixels = screen_.pixels.data();
     for (std::int64_t j = first; j <= last; ++j) {
-        const std::int64_t x = x_major ? x1 + j : x1 + offset;
-        const std::int64_t y = x_major ? y1 + step_y * offset : y1 + step_y * j;
-        if (x >= 0 && x < screen_.width && y >= 0 && y < screen_.height)
-            screen_.at(static_cast<int>(x), static_cast<int>(y)) = colour;
+        pixels[at] = colour;
+        at += along_step;
         rest += step;
         if (rest >= whole) {
             rest -= whole;
-            ++offset;
+            at += across_step;
         }
     }
 }

@@ -19,14 +19,14 @@ std::uint64_t Load8(const Colour* bytes) {
 }
 
 // The first x in [from, to) whose pixel is `colour`, or `to`.
-int NextEqual(const Colour* row, int from, int to, Colour colour) {
+[[gnu::always_inline]] inline int NextEqual(const Colour* row, int from, int to, Colour colour) {
     if (from >= to) return to;
     const void* found = std::memchr(row + from, colour, static_cast<std::size_t>(to - from));
     return found ? static_cast<int>(static_cast<const Colour*>(found) - row) : to;
 }
 
 // Paints [from, e) and returns e, the first x in [from, to) whose pixel is `border`, or `to`.
-int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
+[[gnu::always_inline]] inline int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
     const int end = NextEqual(row, from, to, border);
     std::fill(row + from, row + end, paint);
     return end;
@@ -48,7 +48,7 @@ int NextDifferent(const Colour* row, int from, int to, Colour colour) {
 }
 
 // The last x below `before` whose pixel is `colour`, or -1.
-int PrevEqual(const Colour* row, int before, Colour colour) {
+[[gnu::always_inline]] inline int PrevEqual(const Colour* row, int before, Colour colour) {
     int x = before;
     if constexpr (std::endian::native == std::endian::little) {
         const std::uint64_t pattern = EveryByte * colour;

@@ -45,6 +45,8 @@ void Machine::SCREEN(int mode) {
     dirty_ = true;
 }
 
+// The drawing colour becomes the text colour, and the text cursor goes home to row 1, column 1,
+// as on a fresh screen; the text colour itself stays.
 void Machine::CLS() {
     std::fill_n(screen_.pixels.begin(), screen_.width * screen_.height, Colour{0});
     reset_graphics_state();

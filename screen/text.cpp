@@ -55,6 +55,8 @@ std::size_t FormatNumber(float number, std::span<char, 64> out) {
 
 } // namespace
 
+// The text colour only. The drawing colour stays the last one a drawing statement gave; a CLS
+// is what hands the text colour over to it.
 void Machine::COLOR(int colour) {
     text_.colour = ToColour(colour);
 }

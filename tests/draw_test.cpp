@@ -192,6 +192,22 @@ TEST(Draw, PenFractionsCarryUntilAPointIsUsed) {
     }
 }
 
+// At the angles whose sine or cosine is one half, a level move of an odd count in SCREEN 7 turns
+// to exactly half a 1/256 (3 · 1/2 · 213/256 pixel is 319.5/256), which goes to the even side.
+TEST(Draw, TurnedMovesOnAHalfStepRoundToEven) {
+    struct Case {
+        const char* script;
+        int fraction_y; // 128 - 320 or 128 + 320, in 1/256 of a pixel
+    } const cases[] = {{"TA30 R3", 64}, {"TA150 L3", 192}, {"TA-30 L3", 64}, {"TA-150 R3", 192}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Rig rig(7);
+        rig.m->PSET(100, 100, 15);
+        rig.m->DRAW(c.script);
+        EXPECT_EQ(rig.m->graphics().pen_fraction_y, c.fraction_y);
+    }
+}
+
 TEST(Draw, ScaleAndAnglePersistUntilClsOrAScreenSwitch) {
     Rig rig;
     rig.m->DRAW("S8 TA90");

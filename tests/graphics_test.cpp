@@ -101,6 +101,41 @@ TEST_F(Graphics, LineRoundsHalfToEvenAndClipsWithoutChangingItsPixels) {
     EXPECT_EQ(of_colour(3), expected);
 }
 
+// Lines that start, end or run beside the screen on every side, in both modes: the pixels on the
+// screen are those of the whole line by the three-quarter rule, and no others.
+TEST_F(Graphics, LinesCutByTheScreenKeepTheirPixelsOnIt) {
+    std::uint32_t seed = 12345;
+    const auto next = [&](int span) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(span));
+    };
+    for (const int mode : {12, 7}) {
+        m->SCREEN(mode);
+        const int w = s().width, h = s().height;
+        for (int n = 0; n < 600; ++n) {
+            const int reach = n % 3 == 0 ? 40 : 2 * w;
+            int x1 = next(w + 2 * reach) - reach, y1 = next(h + 2 * reach) - reach;
+            int x2 = next(w + 2 * reach) - reach, y2 = next(h + 2 * reach) - reach;
+            if (n % 5 == 0) y2 = y1 + next(3) - 1; // nearly level
+            if (n % 7 == 0) x2 = x1 + next(3) - 1; // nearly upright
+            m->CLS();
+            m->LINE(float(x1), float(y1), float(x2), float(y2), 5);
+            if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+            const long dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 < y1 ? -1 : 1;
+            const long along = std::max(dx, dy), across = std::min(dx, dy);
+            Pixels expected;
+            for (long j = 0; j <= along; ++j) {
+                const long off = along == 0 ? 0 : (4 * j * across + 3 * along) / (4 * along);
+                const long x = dx >= dy ? x1 + j : x1 + off;
+                const long y = dx >= dy ? y1 + step * off : y1 + step * j;
+                if (x >= 0 && x < w && y >= 0 && y < h) expected.insert({int(x), int(y)});
+            }
+            ASSERT_EQ(of_colour(5), expected)
+                << mode << ": " << x1 << "," << y1 << " - " << x2 << "," << y2;
+        }
+    }
+}
+
 TEST_F(Graphics, BoxesInAnyCornerOrder) {
     const Pixels filled = rectangle(2, 3, 5, 7);
     Pixels outline = filled;

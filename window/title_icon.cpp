@@ -24,8 +24,10 @@ std::vector<bool> OpenBackground(const screen::Screen& s) {
         open[i] = true;
         todo.push_back(static_cast<int>(i));
     };
-    for (int x = 0; x < s.width; ++x) reach(x, 0), reach(x, s.height - 1);
-    for (int y = 0; y < s.height; ++y) reach(0, y), reach(s.width - 1, y);
+    for (int x = 0; x < s.width; ++x)
+        reach(x, 0), reach(x, s.height - 1);
+    for (int y = 0; y < s.height; ++y)
+        reach(0, y), reach(s.width - 1, y);
     while (!todo.empty()) {
         const int i = todo.back();
         todo.pop_back();

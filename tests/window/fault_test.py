@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Faults around the real dice-race in an X server: no display, no sound device, a sound device
-that fails mid-game, signals in the middle of a race, and a flood of keys typed ahead. Each must
-meet a calm outcome: one line and status 1 without a display, otherwise the game plays on (and
-ends with status 0).
+"""Faults around the real dice-race in an X server, in whole games: no sound device, a sound
+device that fails mid-game, signals in the middle of a race, and a flood of keys typed ahead.
+Each must meet a calm outcome: the game plays on, says at most one thing about it, and ends with
+status 0. (No display at all is window_test.py's no_display.)
 
     fault_test.py CASE --game PATH --replay PATH
 
@@ -46,19 +46,6 @@ class FaultyGame(Game):
         self.stderr.seek(0)
         return [line for line in self.stderr.read().splitlines()
                 if line.strip() and not line.startswith("CRITICAL: ")]
-
-
-def case_no_display(args):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["SDL_VIDEODRIVER"] = "x11"
-    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=20)
-    lines = result.stderr.decode(errors="replace").splitlines()
-    print(f"status {result.returncode}; standard error: {lines}")
-    if result.returncode != 1:
-        raise Failure(f"ended with status {result.returncode}, not 1")
-    if len(lines) != 1 or "window" not in lines[0]:
-        raise Failure("did not say in one line that it cannot open a window")
 
 
 def replay_question(args, workdir):
@@ -171,8 +158,7 @@ def case_needing_x(case):
 def main():
     args = arguments()
     cases = {
-        "no_display": lambda: case_no_display(args),
-        "no_sound": case_needing_x(lambda: case_no_sound(args)),
+        "no_sound_in_game": case_needing_x(lambda: case_no_sound(args)),
         "sound_fails": case_needing_x(lambda: case_sound_fails(args)),
         "sigint_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGINT)),
         "sigterm_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGTERM)),
