@@ -77,8 +77,10 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
         ok = std::fwrite(block.data(), 1, n, file.get()) == n;
     }
     ok = std::fclose(file.release()) == 0 && ok;
+    // What is left of a half-written file is the caller's to clean up: the path may be no
+    // ordinary file at all (a device or a pipe written in place), and removing it would delete
+    // the device or the pipe.
     if (!ok) {
-        std::remove(path.c_str());
         error = "cannot write " + path;
         return false;
     }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +51,32 @@ TEST(WriteWav, FailsCleanlyWhereItCannotWrite) {
     EXPECT_FALSE(runner::WriteWav(path.string(), samples, 44100, error));
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A target that is no ordinary file is written in place; when the writing fails there, the target
+// must stay what it was. Here a pipe whose reader goes away after a few bytes.
+TEST(WriteWav, AFailedWriteInPlaceLeavesTheTargetBe) {
+    const auto fifo = std::filesystem::path(testing::TempDir()) / "dice-race-wav-test.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread reader([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char bytes[16];
+        if (fd >= 0) {
+            (void)::read(fd, bytes, sizeof bytes);
+            ::close(fd);
+        }
+    });
+    const std::vector<std::int16_t> samples(1 << 20); // far more than a pipe holds
+    std::string error;
+    EXPECT_FALSE(runner::WriteWav(fifo.string(), samples, 44100, error));
+    reader.join();
+    std::signal(SIGPIPE, old_handler);
+    struct stat info {};
+    EXPECT_EQ(::lstat(fifo.c_str(), &info), 0) << "the pipe was removed";
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    std::filesystem::remove(fifo);
 }
 
 } // namespace

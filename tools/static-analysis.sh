@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy (with .clang-tidy) and cppcheck (with tools/cppcheck-suppressions.txt) over every
-# source file of the project; any finding fails. Uses the compile commands of a configured
-# build (default: the sanitizer build, which is Clang's).
+# source file of the project; any finding fails. clang-tidy reads the compile commands of a
+# configured build (default: the sanitizer build, which is Clang's).
 #
 #   tools/static-analysis.sh [BUILD_DIR]
 set -euo pipefail
@@ -24,9 +24,11 @@ fi
 echo "  clean"
 
 echo "cppcheck:"
-cppcheck --project="$build/compile_commands.json" -j "$(nproc)" \
-    --enable=warning,performance,portability,style --std=c++20 --library=googletest \
-    --inline-suppr --suppressions-list=tools/cppcheck-suppressions.txt \
-    -i "$(pwd)/$build" --error-exitcode=1 -q \
-    --template='{file}:{line}: {severity} {id}: {message}'
+# The project's own sources with its own include paths; the system's headers stay out, which
+# keeps the run to seconds.
+cppcheck -j "$(nproc)" --enable=warning,performance,portability,style --std=c++20 \
+    --library=googletest --inline-suppr --suppressions-list=tools/cppcheck-suppressions.txt \
+    -I . -I "$build/generated" --suppress=missingIncludeSystem --error-exitcode=1 -q \
+    --template='{file}:{line}: {severity} {id}: {message}' \
+    screen game board turns presentation runner window soak fuzz tools tests bench
 echo "  clean"

@@ -584,13 +584,30 @@ def case_no_speaker(args):
         display.close()
 
 
-def main():
+def arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--game", required=True)
     parser.add_argument("--replay", required=True)
     parser.add_argument("--play", help="the speaker check, tests/window/play_notes.cpp")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def run_case(cases, name):
+    """Runs the named case; the exit status: 0 passed, SKIP skipped, 1 failed."""
+    try:
+        cases[name]()
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    return 0
+
+
+def main():
+    args = arguments()
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
@@ -610,15 +627,7 @@ def main():
         "no_display": lambda: case_no_display(args),
         "title_and_icon": lambda: case_title_and_icon(args),
     }
-    try:
-        cases[args.case]()
-    except Skip as skip:
-        print(f"SKIPPED: {skip}")
-        return SKIP
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    return 0
+    return run_case(cases, args.case)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# CI beyond ./dev test: the whole test suite under the address and undefined-behaviour
+# sanitizers, every fuzz harness for a bounded time, a thousand random games, and clang-tidy and
+# cppcheck. Any finding fails.
+#
+#   tools/ci-extra.sh                      (FUZZ_SECONDS=45 SOAK_GAMES=1000 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fuzz_seconds=${FUZZ_SECONDS:-45}
+soak_games=${SOAK_GAMES:-1000}
+jobs=$(nproc)
+start=$SECONDS
+step() { echo "== $1 ($((SECONDS - start)) s)"; }
+
+step "sanitizer build"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs" >/dev/null
+
+step "the test suite under the sanitizers"
+ctest --preset sanitize -j"$jobs"
+
+step "$soak_games random games under the sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build-sanitize/dice-race-soak "$soak_games" "${SOAK_SEED:-1}"
+
+step "fuzzing, $fuzz_seconds s a harness"
+tools/fuzz.sh "$fuzz_seconds"
+
+step "clang-tidy and cppcheck"
+tools/static-analysis.sh build-sanitize
+
+step "all clean"
