@@ -60,7 +60,8 @@ bool HasAvx2() {
 
 // 32 plane bytes from `at`; those past `end` (which only pixels beyond the picture's right edge
 // would take) read as 0.
-__attribute__((target("avx2"))) __m256i LoadPlane(const std::uint8_t* at, const std::uint8_t* end) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i
+LoadPlane(const std::uint8_t* at, const std::uint8_t* end) {
     if (end - at >= 32) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     alignas(32) std::uint8_t padded[32] = {};
     std::memcpy(padded, at, static_cast<std::size_t>(end - at));
@@ -69,23 +70,38 @@ __attribute__((target("avx2"))) __m256i LoadPlane(const std::uint8_t* at, const 
 
 // Exchanges the bits of a at the positions that `mask` shifted left by `shift` picks with the
 // bits of b at the positions `mask` picks.
-__attribute__((target("avx2"))) void Exchange(__m256i& a, __m256i& b, int shift, __m256i mask) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
+Exchange(__m256i& a, __m256i& b, int shift, __m256i mask) {
     const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(a, shift), b), mask);
     b = _mm256_xor_si256(b, t);
     a = _mm256_xor_si256(a, _mm256_slli_epi16(t, shift));
 }
 
-__attribute__((target("avx2"))) __m256i LowNibbles(__m256i q) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i LowNibbles(__m256i q) {
     return _mm256_and_si256(q, _mm256_set1_epi8(0x0F));
 }
-__attribute__((target("avx2"))) __m256i HighNibbles(__m256i q) {
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) __m256i HighNibbles(__m256i q) {
     return _mm256_and_si256(_mm256_srli_epi16(q, 4), _mm256_set1_epi8(0x0F));
 }
 
-// Stores the first `count` of 32 pixels.
-__attribute__((target("avx2"))) void StorePixels(Colour* to, __m256i pixels, std::int64_t count) {
+// The first `count` of 32 pixels into `to`; the rest of the 32 bytes there keep their values,
+// read and written back while they lie before `limit`.
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
+StorePixels(Colour* to, __m256i pixels, std::int64_t count, const Colour* limit) {
     if (count >= 32) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixels);
+    } else if (count > 0 && limit - to >= 32) {
+        static constexpr std::array<std::uint8_t, 64> Ramp = [] {
+            std::array<std::uint8_t, 64> ramp{};
+            for (int i = 0; i < 32; ++i)
+                ramp[static_cast<std::size_t>(i)] = 0xFF;
+            return ramp;
+        }();
+        const __m256i keep =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Ramp.data() + 32 - count));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                            _mm256_blendv_epi8(under, pixels, keep));
     } else if (count > 0) {
         alignas(32) std::uint8_t cut[32];
         _mm256_store_si256(reinterpret_cast<__m256i*>(cut), pixels);
@@ -93,51 +109,58 @@ __attribute__((target("avx2"))) void StorePixels(Colour* to, __m256i pixels, std
     }
 }
 
-// One whole row of `width` pixels: plane bytes from `row` (no byte at or past `end` is read),
-// pixels to `to`.
-__attribute__((target("avx2"))) void PutRowAvx2(const std::uint8_t* row, std::size_t plane_bytes,
-                                                const std::uint8_t* end, std::int64_t width,
-                                                Colour* to) {
+// The last two rounds of interleaving for eight groups of the 32 and the eight 16 groups on,
+// stored at `out` and 128 pixels on; `left` counts the pixels from `out` to the picture's edge.
+[[gnu::always_inline]] inline __attribute__((target("avx2"))) void
+StoreGroups(__m256i h32, __m256i h10, __m256i l32, __m256i l10, Colour* out, std::int64_t left,
+            const Colour* limit) {
+    const __m256i hl = _mm256_unpacklo_epi16(h32, h10), hh = _mm256_unpackhi_epi16(h32, h10);
+    const __m256i ll = _mm256_unpacklo_epi16(l32, l10), lh = _mm256_unpackhi_epi16(l32, l10);
+    const __m256i g01 = _mm256_unpacklo_epi32(hl, ll), g23 = _mm256_unpackhi_epi32(hl, ll);
+    const __m256i g45 = _mm256_unpacklo_epi32(hh, lh), g67 = _mm256_unpackhi_epi32(hh, lh);
+    StorePixels(out, _mm256_permute2x128_si256(g01, g23, 0x20), left, limit);
+    StorePixels(out + 32, _mm256_permute2x128_si256(g45, g67, 0x20), left - 32, limit);
+    StorePixels(out + 128, _mm256_permute2x128_si256(g01, g23, 0x31), left - 128, limit);
+    StorePixels(out + 160, _mm256_permute2x128_si256(g45, g67, 0x31), left - 160, limit);
+}
+
+// Rows [first, end) of a picture `width` pixels wide, each whole on the screen: plane bytes from
+// `rows` (no byte at or past `data_end` is read), pixels to `to`, `stride` bytes a row, never
+// reaching `limit`.
+__attribute__((target("avx2"))) void PutRowsAvx2(const std::uint8_t* rows,
+                                                 const std::uint8_t* data_end, std::int64_t width,
+                                                 std::int64_t first, std::int64_t end, Colour* to,
+                                                 std::int64_t stride, const Colour* limit) {
+    const auto plane_bytes = static_cast<std::size_t>((width + 7) / 8);
     const __m256i odd_bits = _mm256_set1_epi8(0x55), odd_pairs = _mm256_set1_epi8(0x33);
-    for (std::size_t group = 0; group < plane_bytes; group += 32) {
-        // Byte g of plane p: bit j is pixel 7 - j of group g.
-        __m256i q0 = LoadPlane(row + group, end);
-        __m256i q1 = LoadPlane(row + plane_bytes + group, end);
-        __m256i q2 = LoadPlane(row + 2 * plane_bytes + group, end);
-        __m256i q3 = LoadPlane(row + 3 * plane_bytes + group, end);
-        // Register r then holds the pixels whose j ends in r (two bits), as the nibbles of each
-        // byte: j = r in the low one, j = r + 4 in the high one.
-        Exchange(q0, q1, 1, odd_bits);
-        Exchange(q2, q3, 1, odd_bits);
-        Exchange(q0, q2, 2, odd_pairs);
-        Exchange(q1, q3, 2, odd_pairs);
-        // Pixel order within a group is j = 7 down to 0: high nibbles of q3..q0, then low ones.
-        const __m256i h3 = HighNibbles(q3), h2 = HighNibbles(q2), h1 = HighNibbles(q1);
-        const __m256i h0 = HighNibbles(q0), l3 = LowNibbles(q3), l2 = LowNibbles(q2);
-        const __m256i l1 = LowNibbles(q1), l0 = LowNibbles(q0);
-        const __m256i a[2] = {_mm256_unpacklo_epi8(h3, h2), _mm256_unpackhi_epi8(h3, h2)};
-        const __m256i b[2] = {_mm256_unpacklo_epi8(h1, h0), _mm256_unpackhi_epi8(h1, h0)};
-        const __m256i c[2] = {_mm256_unpacklo_epi8(l3, l2), _mm256_unpackhi_epi8(l3, l2)};
-        const __m256i d[2] = {_mm256_unpacklo_epi8(l1, l0), _mm256_unpackhi_epi8(l1, l0)};
-        // eight[k]: groups 2k and 2k + 1 in its low lane, 16 groups on in its high one.
-        __m256i eight[8];
-        for (int half = 0; half < 2; ++half) {
-            const __m256i hl = _mm256_unpacklo_epi16(a[half], b[half]);
-            const __m256i hh = _mm256_unpackhi_epi16(a[half], b[half]);
-            const __m256i ll = _mm256_unpacklo_epi16(c[half], d[half]);
-            const __m256i lh = _mm256_unpackhi_epi16(c[half], d[half]);
-            eight[4 * half + 0] = _mm256_unpacklo_epi32(hl, ll);
-            eight[4 * half + 1] = _mm256_unpackhi_epi32(hl, ll);
-            eight[4 * half + 2] = _mm256_unpacklo_epi32(hh, lh);
-            eight[4 * half + 3] = _mm256_unpackhi_epi32(hh, lh);
-        }
-        const std::int64_t left = width - 8 * static_cast<std::int64_t>(group);
-        Colour* const out = to + 8 * group;
-        for (int k = 0; k < 8; k += 2) {
-            StorePixels(out + 16 * k, _mm256_permute2x128_si256(eight[k], eight[k + 1], 0x20),
-                        left - 16 * k);
-            StorePixels(out + 128 + 16 * k, _mm256_permute2x128_si256(eight[k], eight[k + 1], 0x31),
-                        left - 128 - 16 * k);
+    for (std::int64_t y = first; y < end; ++y, to += stride) {
+        const std::uint8_t* const row = rows + static_cast<std::size_t>(y) * Planes * plane_bytes;
+        for (std::size_t group = 0; group < plane_bytes; group += 32) {
+            // Byte g of plane p: bit j is pixel 7 - j of group g.
+            __m256i q0 = LoadPlane(row + group, data_end);
+            __m256i q1 = LoadPlane(row + plane_bytes + group, data_end);
+            __m256i q2 = LoadPlane(row + 2 * plane_bytes + group, data_end);
+            __m256i q3 = LoadPlane(row + 3 * plane_bytes + group, data_end);
+            // Register r then holds the pixels whose j ends in r (two bits), as the nibbles of
+            // each byte: j = r in the low one, j = r + 4 in the high one.
+            Exchange(q0, q1, 1, odd_bits);
+            Exchange(q2, q3, 1, odd_bits);
+            Exchange(q0, q2, 2, odd_pairs);
+            Exchange(q1, q3, 2, odd_pairs);
+            // Pixel order within a group is j = 7 down to 0: high nibbles of q3..q0, then the
+            // low ones; three rounds of interleaving put each group's eight bytes together.
+            const __m256i h3 = HighNibbles(q3), h2 = HighNibbles(q2);
+            const __m256i h1 = HighNibbles(q1), h0 = HighNibbles(q0);
+            q3 = LowNibbles(q3), q2 = LowNibbles(q2), q1 = LowNibbles(q1), q0 = LowNibbles(q0);
+            const std::int64_t left = width - 8 * static_cast<std::int64_t>(group);
+            Colour* const out = to + 8 * group;
+            // Groups 0-7 of the 32 (and 16-23 in the high lanes), then groups 8-15 (24-31).
+            StoreGroups(_mm256_unpacklo_epi8(h3, h2), _mm256_unpacklo_epi8(h1, h0),
+                        _mm256_unpacklo_epi8(q3, q2), _mm256_unpacklo_epi8(q1, q0), out, left,
+                        limit);
+            StoreGroups(_mm256_unpackhi_epi8(h3, h2), _mm256_unpackhi_epi8(h1, h0),
+                        _mm256_unpackhi_epi8(q3, q2), _mm256_unpackhi_epi8(q1, q0), out + 64,
+                        left - 64, limit);
         }
     }
 }
@@ -197,11 +220,9 @@ void Machine::PUT(float x, float y, std::span<const std::uint8_t> buffer) {
     const std::size_t plane_bytes = (static_cast<std::size_t>(width) + 7) / 8;
 #ifdef DICE_RACE_PUT_AVX2
     if (first_x == 0 && end_x == width && HasAvx2()) {
-        const std::uint8_t* const end = buffer.data() + buffer.size();
-        for (std::int64_t sy = first_y; sy < end_y; ++sy)
-            PutRowAvx2(buffer.data() + HeaderBytes +
-                           static_cast<std::size_t>(sy) * Planes * plane_bytes,
-                       plane_bytes, end, width, screen_.row(static_cast<int>(py + sy)) + px);
+        PutRowsAvx2(buffer.data() + HeaderBytes, buffer.data() + buffer.size(), width, first_y,
+                    end_y, screen_.row(static_cast<int>(py + first_y)) + px, screen_.width,
+                    screen_.pixels.data() + screen_.pixels.size());
         dirty_ = true;
         return;
     }
