@@ -20,8 +20,8 @@ constexpr std::size_t HeaderBytes = 4;
 
 // For each plane, a plane byte spread into the eight pixels it covers, the high bit the leftmost
 // pixel, each pixel holding that plane's bit: the four planes' entries OR-ed together are the
-// eight pixels' colours, ready to store. A table look-up per plane byte keeps PUT near the speed
-// of a plain copy, which the winner drive, putting the car every frame, wants.
+// eight pixels' colours, ready to store. They serve wherever the faster path below cannot: a
+// processor without AVX2, or a picture cut by the screen's left or right edge.
 constexpr auto SpreadTables = [] {
     std::array<std::array<std::uint64_t, 256>, Planes> tables{};
     for (int plane = 0; plane < Planes; ++plane)
