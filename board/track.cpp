@@ -66,6 +66,7 @@ namespace {
 // The car leaves the special square it was just drawn on for its new position, unscored.
 // Both targets, 23 and 65, lie short of home and on plain squares, so a jump never ends the
 // race and never leads to a second jump.
+// NOLINTNEXTLINE(misc-no-recursion): it recurses once at most, as said above.
 void Jump(GameState& state, screen::Machine& machine) {
     EraseCarToken(state, machine, state.CurrentPlayer);
     MapPositionToCell(state);
@@ -75,6 +76,7 @@ void Jump(GameState& state, screen::Machine& machine) {
 
 } // namespace
 
+// NOLINTNEXTLINE(misc-no-recursion): a jump applies its new square once, and that is plain.
 void ApplySpecialSquare(GameState& state, screen::Machine& machine) {
     const int n = Slot(state.CurrentPlayer);
     const float x = state.PlayerTable.CellX[n];

@@ -9,13 +9,20 @@
 namespace game {
 
 void RunProgram(GameState& state, screen::Machine& machine) {
-    // Start-up, once per run.
+    StartUp(state, machine);
+    PlayGames(state, machine);
+}
+
+void StartUp(GameState& state, screen::Machine& machine) {
     BuildTitleCar(state, machine);
     state.TitleOffset = 0;
     state.PresentsOffset = 0;
     state.PresenterOffset = 0;
     machine.RANDOMIZE(machine.TIMER());
     PlayOpeningTitle(state, machine);
+}
+
+void PlayGames(GameState& state, screen::Machine& machine) {
     (void)machine.INPUT(); // the title wait: whatever key it is, it is discarded
 
     // The game loop, until "N".

@@ -119,7 +119,7 @@ class Parser {
         }
         const std::size_t close = text_.find_first_of("}\r\n", at_ + 1);
         if (close == std::string_view::npos || text_[close] != '}')
-            return fail(column, "\"{\" without a closing \"}\" on its line");
+            return fail(column, R"("{" without a closing "}" on its line)");
         const std::string_view inside = text_.substr(at_ + 1, close - at_ - 1);
         if (const auto key = FindNamedKey(inside)) {
             add(*key);

@@ -49,7 +49,7 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
     const auto sample_rate = static_cast<std::uint32_t>(rate);
 
     std::array<std::uint8_t, HeaderBytes> header{};
-    PutTag(&header[0], "RIFF");
+    PutTag(header.data(), "RIFF");
     Put32(&header[4], HeaderBytes - 8 + data_bytes);
     PutTag(&header[8], "WAVE");
     PutTag(&header[12], "fmt ");

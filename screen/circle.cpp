@@ -214,8 +214,8 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
         last = ring.nearest(end.radians, true);
         const Offset a = place(ring.at(first)), b = place(ring.at(last));
         if (a.x == b.x && a.y == b.y) {
-            // Both ends on one pixel: the arc is that pixel, or the whole ring when it turns
-            // most of the way round.
+            // Both ends on one pixel: the arc is that pixel, or the whole ring when the end
+            // lies half a turn or more past the start (from 0 to 2 pi, say).
             double turn = end.radians - start.radians;
             if (turn < 0) turn += 2 * std::numbers::pi;
             if (turn >= std::numbers::pi)

@@ -194,7 +194,7 @@ bool Machine::GET(float x1, float y1, float x2, float y2, std::span<std::uint8_t
         const Colour* pixels = screen_.row(y) + left;
         for (int i = 0; i < width; ++i) {
             const auto bit = static_cast<std::uint8_t>(0x80 >> (i % 8));
-            const std::size_t at = static_cast<std::size_t>(i / 8);
+            const auto at = static_cast<std::size_t>(i / 8);
             for (int plane = 0; plane < Planes; ++plane)
                 if ((pixels[i] >> plane) & 1) out[plane * plane_bytes + at] |= bit;
         }

@@ -20,11 +20,11 @@ Key Machine::read_key() {
     return *keys_.pop();
 }
 
+// What the program drew is on the screen before the keyboard is looked at, also when a key
+// typed ahead is already waiting: a die stopped by such a key has shown the value it stops at.
 Text Machine::INKEY() {
-    if (keys_.empty()) {
-        show();
-        backend_.take_keys(keys_, Wait::Poll);
-    }
+    show();
+    if (keys_.empty()) backend_.take_keys(keys_, Wait::Poll);
     auto key = keys_.pop();
     if (!key) {
         // A headless wait can outlast any int; the count stops at the top rather than overflow.

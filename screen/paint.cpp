@@ -19,14 +19,14 @@ std::uint64_t Load8(const Colour* bytes) {
 }
 
 // The first x in [from, to) whose pixel is `colour`, or `to`.
-int NextEqual(const Colour* row, int from, int to, Colour colour) {
+[[gnu::always_inline]] inline int NextEqual(const Colour* row, int from, int to, Colour colour) {
     if (from >= to) return to;
     const void* found = std::memchr(row + from, colour, static_cast<std::size_t>(to - from));
     return found ? static_cast<int>(static_cast<const Colour*>(found) - row) : to;
 }
 
 // Paints [from, e) and returns e, the first x in [from, to) whose pixel is `border`, or `to`.
-int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
+[[gnu::always_inline]] inline int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
     const int end = NextEqual(row, from, to, border);
     std::fill(row + from, row + end, paint);
     return end;
@@ -48,7 +48,7 @@ int NextDifferent(const Colour* row, int from, int to, Colour colour) {
 }
 
 // The last x below `before` whose pixel is `colour`, or -1.
-int PrevEqual(const Colour* row, int before, Colour colour) {
+[[gnu::always_inline]] inline int PrevEqual(const Colour* row, int before, Colour colour) {
     int x = before;
     if constexpr (std::endian::native == std::endian::little) {
         const std::uint64_t pattern = EveryByte * colour;
@@ -115,14 +115,15 @@ void SetBits(std::uint64_t* bits, int from, int to) {
 // has not reached it yet. When paint and border are one colour, a pixel reached has the border
 // colour, and that says it all. When they differ, the paint colour cannot tell: pixels that had
 // it before belong to the region as much as any, and the visited bits keep count instead.
+template <bool Track> // paint and border differ: keep count of the visited pixels
 class Fill {
   public:
     Fill(Screen& screen, Colour paint, Colour border, FillScratch& scratch,
          std::size_t stack_capacity)
-        : screen_(screen), paint_(paint), border_(border), track_(paint != border),
-          visited_(scratch.visited), pending_(scratch.pending),
+        : screen_(screen), paint_(paint), border_(border), visited_(scratch.visited),
+          pending_(scratch.pending),
           stack_(scratch.stack.data(), std::min(stack_capacity, scratch.stack.size())) {
-        if (track_ && ++visited_.stamp == 0) { // four billion fills on, the stamps start over
+        if (Track && ++visited_.stamp == 0) { // four billion fills on, the stamps start over
             visited_.row_stamp.fill(0);
             visited_.stamp = 1;
         }
@@ -204,11 +205,11 @@ class Fill {
     const Colour* row(int y) const { return screen_.row(y); }
 
     bool open(int x, int y) const {
-        return screen_.at(x, y) != border_ && !(track_ && visited(x, y));
+        return screen_.at(x, y) != border_ && !(Track && visited(x, y));
     }
     // Paints the open run from x and returns the first pixel after it that is not open.
     int paint_run(int x, int y) {
-        if (!track_) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
+        if constexpr (!Track) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
         const int end =
             PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);
         mark_visited(x, end, y);
@@ -217,7 +218,7 @@ class Fill {
     // The first pixel of the open run that reaches x.
     int run_start(int x, int y) const {
         const int before = PrevEqual(row(y), x, border_);
-        if (!track_) return before + 1;
+        if constexpr (!Track) return before + 1;
         return std::max(before, prev_visited(x, y)) + 1;
     }
     // The first open pixel in [from, to), or `to`.
@@ -225,7 +226,7 @@ class Fill {
         int x = from;
         while (x < to) {
             x = NextDifferent(row(y), x, to, border_);
-            if (x == to || !(track_ && visited(x, y))) return x;
+            if (x == to || !(Track && visited(x, y))) return x;
             x = next_unvisited(x, to, y);
         }
         return to;
@@ -273,7 +274,6 @@ class Fill {
 
     Screen& screen_;
     Colour paint_, border_;
-    bool track_; // paint and border differ: keep the visited bits
     FillVisited& visited_;
     FillRowBits& pending_;
     std::span<FillSpan> stack_;
@@ -285,9 +285,14 @@ class Fill {
 
 void SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
               std::size_t stack_capacity) {
-    Fill fill(screen, paint, border, scratch, stack_capacity);
-    fill.from_seed(x, y);
-    fill.finish();
+    const auto run = [&](auto fill) {
+        fill.from_seed(x, y);
+        fill.finish();
+    };
+    if (paint == border)
+        run(Fill<false>(screen, paint, border, scratch, stack_capacity));
+    else
+        run(Fill<true>(screen, paint, border, scratch, stack_capacity));
 }
 
 void Machine::PAINT(float x, float y, int paint, int border) {

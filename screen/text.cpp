@@ -73,7 +73,7 @@ void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
     for (int r = 0; r < height; ++r) {
         Colour* pixel = screen_.row((row - 1) * height + r) + x;
         for (int bit = 0; bit < CellWidth; ++bit)
-            pixel[bit] = rows[r] & (0x80 >> bit) ? ink : Colour{0};
+            pixel[bit] = (rows[r] & (0x80 >> bit)) != 0 ? ink : Colour{0};
     }
     dirty_ = true;
 }

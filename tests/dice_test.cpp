@@ -3,9 +3,12 @@
 #include "tests/race_support.h"
 #include "turns/dice.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -113,6 +116,57 @@ TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
     EXPECT_EQ(g.state->Die2, 1);
     EXPECT_EQ(g.state->Die3, 1);
     EXPECT_TRUE(g.machine->keys().empty());
+}
+
+// Keeps the last picture it was asked to show, for a look at what the player saw.
+struct ShownPicture final : screen::Backend {
+    explicit ShownPicture(screen::Backend& headless) : inner(headless) {}
+    void present(const screen::Screen& screen) override {
+        shown = screen.pixels;
+        inner.present(screen);
+    }
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
+        inner.take_keys(keys, wait);
+    }
+    void sound(std::span<const std::int16_t> samples) override { inner.sound(samples); }
+    double clock() override { return inner.clock(); }
+    void sleep_until(double when) override { inner.sleep_until(when); }
+    double time_of_day() override { return inner.time_of_day(); }
+
+    screen::Backend& inner;
+    std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight> shown{};
+};
+
+// Each time a die's key is taken, is the screen as drawn the one the player sees?
+struct ShownAtEachStop final : screen::ReadObserver {
+    ShownAtEachStop(const screen::Machine& m, const ShownPicture& b) : machine(m), backend(b) {}
+    void blocking_read_starts() override {}
+    void key_taken(screen::Statement statement, Key, int) override {
+        if (statement == screen::Statement::INKEY)
+            shown.push_back(machine.screen().pixels == backend.shown);
+    }
+    void line_taken(const screen::Text&) override {}
+    const screen::Machine& machine;
+    const ShownPicture& backend;
+    std::vector<bool> shown;
+};
+
+TEST(ThrowDice, KeysTypedAheadStopDiceThatHaveBeenShown) {
+    const std::vector<ScriptKey> none;
+    screen::HeadlessBackend headless(none, 0);
+    ShownPicture backend(headless);
+    auto machine = std::make_unique<screen::Machine>(backend);
+    auto state = std::make_unique<game::GameState>();
+    state->PlayerCount = 2;
+    state->CurrentPlayer = 1;
+    machine->SCREEN(7);
+    game::DrawBoard(*machine);
+    for (int k = 0; k < 4; ++k)
+        machine->keys().push(Key::character('a'));
+    ShownAtEachStop watch(*machine, backend);
+    machine->set_observer(&watch);
+    game::ThrowDice(*state, *machine);
+    EXPECT_EQ(watch.shown, (std::vector<bool>{true, true, true}));
 }
 
 TEST(ThrowDice, TheComputerRollsAndWaitsForAKey) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-using screen::CircleArc;
 using screen::LineShape;
 using Pixel = std::pair<int, int>;
 using Pixels = std::set<Pixel>;
@@ -411,13 +410,13 @@ void ReferenceFill(screen::Screen& screen, int x, int y, screen::Colour paint,
         for (auto [nx, ny] : near) {
             if (!screen.contains(nx, ny) || screen.at(nx, ny) == border) continue;
             auto i = static_cast<std::size_t>(ny * screen.width + nx);
-            if (!seen[i]) seen[i] = true, queue.push_back({nx, ny});
+            if (!seen[i]) seen[i] = true, queue.emplace_back(nx, ny);
         }
     }
 }
 
-// Random walls and islands, filled by the machine and, with a stack of a few spans that must
-// overflow, by the span fill on its own: both as the reference.
+// Random walls and islands, filled by the machine and, with a stack of a few spans or none that
+// must overflow, by the span fill on its own: all as the reference.
 TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
     auto scratch = std::make_unique<screen::FillScratch>();
     std::uint32_t random = 12345;
@@ -435,25 +434,30 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                 m->PSET(float(sx), float(sy), 0);
                 auto expected = std::make_unique<screen::Screen>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
-                auto small = std::make_unique<screen::Screen>(s());
-                screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
-                                 *scratch, 3);
-                m->PAINT(float(sx), float(sy), paint, border);
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
+                for (std::size_t capacity : {0, 3}) {
+                    auto small = std::make_unique<screen::Screen>(s());
+                    screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
+                                     *scratch, capacity);
+                    EXPECT_TRUE(small->pixels == expected->pixels) << capacity;
+                    EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
+                                            [](std::uint64_t word) { return word == 0; }));
+                }
+                m->PAINT(float(sx), float(sy), paint, border);
                 EXPECT_TRUE(s().pixels == expected->pixels);
-                EXPECT_TRUE(small->pixels == expected->pixels);
-                EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
-                                        [](std::uint64_t word) { return word == 0; }));
             }
         }
     }
 }
 
 TEST_F(Graphics, PaintCoversAnOpenScreen) {
+    const auto count = [&](int colour) {
+        return std::count(s().pixels.begin(), s().pixels.end(), colour);
+    };
     m->PAINT(0, 479, 2, 15);
-    EXPECT_EQ(of_colour(2).size(), 640u * 480u);
+    EXPECT_EQ(count(2), 640 * 480);
     m->PAINT(639, 0, 6); // paint = border: the seed is not of colour 6, so all turns 6
-    EXPECT_EQ(of_colour(6).size(), 640u * 480u);
+    EXPECT_EQ(count(6), 640 * 480);
 }
 
 // --- SCREEN and CLS ---

@@ -241,7 +241,7 @@ TEST_F(Play, NastyTextsEndQuicklyWithinBounds) {
         {"", 0},
         {std::string(100000, '.'), 0},
         {std::string(100000, '9'), 0},
-        {std::string("\0\xff\x80MZM\x01<>", 10), 0},
+        {std::string("\0\xff\x80MZM\x01<>\0", 10), 0},
         {"MMMMMMMMMMMMM", 0},
         {"N-1", 0},
         {"O99999999999999999999999999999999999999C", 0.5},

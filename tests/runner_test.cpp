@@ -448,7 +448,7 @@ std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& 
     png_get_PLTE(png, info, &palette, &colours);
     EXPECT_EQ(colours, 16);
     for (int i = 0; i < colours && i < 16; ++i) {
-        const std::uint32_t rgb = static_cast<std::uint32_t>(
+        const auto rgb = static_cast<std::uint32_t>(
             palette[i].red << 16 | palette[i].green << 8 | palette[i].blue);
         EXPECT_EQ(rgb, screen::Palette[static_cast<std::size_t>(i)]) << "colour " << i;
     }

@@ -90,7 +90,7 @@ TEST(Random, RndIsUniformInZeroToOne) {
         ++faces[static_cast<std::size_t>(std::floor(x * 6))];
     }
     for (int count : faces)
-        EXPECT_NEAR(count, Draws / 6, 500);
+        EXPECT_NEAR(count, Draws / 6.0, 500);
 }
 
 TEST(Random, TheSameSeedGivesTheSameSequence) {

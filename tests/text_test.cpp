@@ -51,7 +51,7 @@ const std::uint8_t* GlyphRows(int height, std::uint8_t byte) {
     for (int r = 0; r < height; ++r)
         for (int bit = 0; bit < 8; ++bit) {
             const int x = (column - 1) * 8 + bit, y = (row - 1) * height + r;
-            const int want = rows[r] & (0x80 >> bit) ? ink : 0;
+            const int want = (rows[r] & (0x80 >> bit)) != 0 ? ink : 0;
             if (s.at(x, y) != want)
                 return ::testing::AssertionFailure()
                        << "cell " << row << "," << column << " pixel (" << x << "," << y << ") is "

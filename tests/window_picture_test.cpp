@@ -4,8 +4,8 @@
 #include "window/present_pacer.h"
 #include "window/sharp_scaler.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -58,7 +58,8 @@ TEST_P(SharpScalerTest, SharpAtEveryScale) {
                 int lo = 255, hi = 0;
                 for (int yy = y0; yy <= std::min(y0 + 1, s->height - 1); ++yy)
                     for (int xx = x0; xx <= std::min(x0 + 1, s->width - 1); ++xx) {
-                        const int c = static_cast<int>(screen::Palette[s->at(xx, yy)] >> shift & 255);
+                        const int c =
+                            static_cast<int>(screen::Palette[s->at(xx, yy)] >> shift & 255);
                         lo = std::min(lo, c), hi = std::max(hi, c);
                     }
                 const int c = static_cast<int>(at(x, y) >> shift & 255);

@@ -1,8 +1,8 @@
 // Writes the title car icon as a PNG for the desktop, at build time.
 #include "window/title_icon.h"
 
-#include <png.h>
 #include <cstdio>
+#include <png.h>
 #include <vector>
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -43,22 +44,38 @@ SDL_Rect Viewport(int drawable_w, int drawable_h) {
 std::optional<Key> NamedKey(const SDL_Keysym& keysym) {
     switch (keysym.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::character(13);
-    case SDLK_BACKSPACE: return Key::character(8);
-    case SDLK_ESCAPE: return Key::character(27);
-    case SDLK_TAB: return Key::character(9);
-    case SDLK_UP: return Key::scan(72);
-    case SDLK_DOWN: return Key::scan(80);
-    case SDLK_LEFT: return Key::scan(75);
-    case SDLK_RIGHT: return Key::scan(77);
-    case SDLK_HOME: return Key::scan(71);
-    case SDLK_END: return Key::scan(79);
-    case SDLK_PAGEUP: return Key::scan(73);
-    case SDLK_PAGEDOWN: return Key::scan(81);
-    case SDLK_INSERT: return Key::scan(82);
-    case SDLK_DELETE: return Key::scan(83);
-    case SDLK_F12: return Key::scan(134);
-    default: break;
+    case SDLK_KP_ENTER:
+        return Key::character(13);
+    case SDLK_BACKSPACE:
+        return Key::character(8);
+    case SDLK_ESCAPE:
+        return Key::character(27);
+    case SDLK_TAB:
+        return Key::character(9);
+    case SDLK_UP:
+        return Key::scan(72);
+    case SDLK_DOWN:
+        return Key::scan(80);
+    case SDLK_LEFT:
+        return Key::scan(75);
+    case SDLK_RIGHT:
+        return Key::scan(77);
+    case SDLK_HOME:
+        return Key::scan(71);
+    case SDLK_END:
+        return Key::scan(79);
+    case SDLK_PAGEUP:
+        return Key::scan(73);
+    case SDLK_PAGEDOWN:
+        return Key::scan(81);
+    case SDLK_INSERT:
+        return Key::scan(82);
+    case SDLK_DELETE:
+        return Key::scan(83);
+    case SDLK_F12:
+        return Key::scan(134);
+    default:
+        break;
     }
     if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10)
         return Key::scan(static_cast<std::uint8_t>(59 + (keysym.sym - SDLK_F1)));
@@ -66,17 +83,28 @@ std::optional<Key> NamedKey(const SDL_Keysym& keysym) {
     // on, its digits come as text.
     if ((keysym.mod & KMOD_NUM) == 0) {
         switch (keysym.scancode) {
-        case SDL_SCANCODE_KP_8: return Key::scan(72);
-        case SDL_SCANCODE_KP_2: return Key::scan(80);
-        case SDL_SCANCODE_KP_4: return Key::scan(75);
-        case SDL_SCANCODE_KP_6: return Key::scan(77);
-        case SDL_SCANCODE_KP_7: return Key::scan(71);
-        case SDL_SCANCODE_KP_1: return Key::scan(79);
-        case SDL_SCANCODE_KP_9: return Key::scan(73);
-        case SDL_SCANCODE_KP_3: return Key::scan(81);
-        case SDL_SCANCODE_KP_0: return Key::scan(82);
-        case SDL_SCANCODE_KP_PERIOD: return Key::scan(83);
-        default: break;
+        case SDL_SCANCODE_KP_8:
+            return Key::scan(72);
+        case SDL_SCANCODE_KP_2:
+            return Key::scan(80);
+        case SDL_SCANCODE_KP_4:
+            return Key::scan(75);
+        case SDL_SCANCODE_KP_6:
+            return Key::scan(77);
+        case SDL_SCANCODE_KP_7:
+            return Key::scan(71);
+        case SDL_SCANCODE_KP_1:
+            return Key::scan(79);
+        case SDL_SCANCODE_KP_9:
+            return Key::scan(73);
+        case SDL_SCANCODE_KP_3:
+            return Key::scan(81);
+        case SDL_SCANCODE_KP_0:
+            return Key::scan(82);
+        case SDL_SCANCODE_KP_PERIOD:
+            return Key::scan(83);
+        default:
+            break;
         }
     }
     return std::nullopt;
@@ -111,7 +139,7 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr; // the screen at one texel a pixel
+    SDL_Texture* picture = nullptr;  // the screen at one texel a pixel
     SDL_Texture* upscaled = nullptr; // the screen at whole factors, for the last smooth step
     int picture_w = 0, picture_h = 0;
     int upscaled_w = 0, upscaled_h = 0;
@@ -171,7 +199,8 @@ struct SdlBackend::Impl {
         for (int y = 0; y < s.height; ++y) {
             const screen::Colour* in = s.row(y);
             std::uint32_t* out = rgb.data() + static_cast<std::ptrdiff_t>(y) * s.width;
-            for (int x = 0; x < s.width; ++x) out[x] = screen::Palette[in[x] & 15];
+            for (int x = 0; x < s.width; ++x)
+                out[x] = screen::Palette[in[x] & 15];
         }
         SDL_UpdateTexture(picture, nullptr, rgb.data(), s.width * 4);
     }
@@ -225,8 +254,8 @@ struct SdlBackend::Impl {
     bool ensure_upscaled(int w, int h) {
         if (upscaled && upscaled_w == w && upscaled_h == h) return true;
         if (upscaled) SDL_DestroyTexture(upscaled);
-        upscaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                     w, h);
+        upscaled =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
         upscaled_w = upscaled ? w : 0;
         upscaled_h = upscaled ? h : 0;
         if (upscaled) SDL_SetTextureScaleMode(upscaled, SDL_ScaleModeLinear);
@@ -268,7 +297,8 @@ struct SdlBackend::Impl {
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT: throw screen::ProgramEnd{screen::ProgramEnd::Why::WindowClosed};
+        case SDL_QUIT:
+            throw screen::ProgramEnd{screen::ProgramEnd::Why::WindowClosed};
         case SDL_KEYDOWN:
             if (IsFullscreenToggle(event.key.keysym)) {
                 if (!event.key.repeat) toggle_fullscreen();
@@ -276,30 +306,41 @@ struct SdlBackend::Impl {
                 typed.push(*key);
             }
             break;
-        case SDL_TEXTINPUT: type_text(event.text.text); break;
+        case SDL_TEXTINPUT:
+            type_text(event.text.text);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED: redraw = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+                redraw = true;
+                break;
             case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            case SDL_WINDOWEVENT_MOVED: read_refresh_rate(); break;
-            default: break;
+            case SDL_WINDOWEVENT_MOVED:
+                read_refresh_rate();
+                break;
+            default:
+                break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+        case SDL_RENDER_TARGETS_RESET:
+            redraw = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
             destroy_textures();
             offered = true;
             redraw = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
     void handle_pending() {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        while (SDL_PollEvent(&event))
+            handle(event);
     }
 
     // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
@@ -361,8 +402,20 @@ struct SdlBackend::Impl {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Open() {
+    // With no display to talk to, SDL would try Wayland (which complains on its own line) and
+    // then fall back to drawing off the screen, a game nobody can see. Only the console's own
+    // graphics remain worth trying, unless the player asked for a driver.
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+        std::fprintf(stderr, "dice-race: cannot open a window: no display\n");
+        SDL_Quit();
         return nullptr;
     }
     // The largest whole multiple of 640x480 that the desktop has room for.
@@ -372,10 +425,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
         scale = std::max(1, std::min(usable.w / BaseWidth, usable.h / BaseHeight));
 
     auto impl = std::make_unique<Impl>();
-    impl->window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    BaseWidth * scale, BaseHeight * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        SDL_WINDOW_HIDDEN);
+    impl->window = SDL_CreateWindow(
+        WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, BaseWidth * scale,
+        BaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!impl->window) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -384,7 +436,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
     // The frame of the window must fit too.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (scale > 1 && SDL_GetWindowBordersSize(impl->window, &top, &left, &bottom, &right) == 0 &&
-        (BaseHeight * scale + top + bottom > usable.h || BaseWidth * scale + left + right > usable.w)) {
+        (BaseHeight * scale + top + bottom > usable.h ||
+         BaseWidth * scale + left + right > usable.w)) {
         --scale;
         SDL_SetWindowSize(impl->window, BaseWidth * scale, BaseHeight * scale);
         SDL_SetWindowPosition(impl->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -425,9 +478,9 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::set_icon(std::span<const std::uint32_t> argb, int width, int height) {
     if (width <= 0 || height <= 0 || argb.size() < static_cast<std::size_t>(width * height)) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(argb.data()), width, height, 32, width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height,
+                                           32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(impl_->window, surface);
     SDL_FreeSurface(surface);
@@ -445,11 +498,13 @@ void SdlBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
         // Whoever waits for a key must see what they answer.
         if (w.offered || w.redraw) w.present_now();
-        while (w.typed.empty()) w.wait_events(LongestWaitMs / 1000.0);
+        while (w.typed.empty())
+            w.wait_events(LongestWaitMs / 1000.0);
     } else {
         w.present_if_due();
     }
-    while (!w.typed.empty() && keys.size() < screen::KeyQueue::Capacity) keys.push(*w.typed.pop());
+    while (!w.typed.empty() && keys.size() < screen::KeyQueue::Capacity)
+        keys.push(*w.typed.pop());
 }
 
 void SdlBackend::sound(std::span<const std::int16_t> samples) {
@@ -471,9 +526,13 @@ void SdlBackend::sound(std::span<const std::int16_t> samples) {
     w.sleep_until(w.silent_until - Ahead);
 }
 
-double SdlBackend::clock() { return impl_->now(); }
+double SdlBackend::clock() {
+    return impl_->now();
+}
 
-void SdlBackend::sleep_until(double when) { impl_->sleep_until(when); }
+void SdlBackend::sleep_until(double when) {
+    impl_->sleep_until(when);
+}
 
 double SdlBackend::time_of_day() {
     const auto now = std::chrono::system_clock::now();

@@ -16,7 +16,8 @@ void SharpScaler::Plan(int source, int target, std::vector<Tap>& taps) {
         const int t0 = std::clamp(static_cast<int>(std::floor(u)), 0, texels - 1);
         const int t1 = std::min(t0 + 1, texels - 1);
         const int weight = std::clamp(static_cast<int>(std::lround((u - t0) * 256)), 0, 256);
-        taps[static_cast<std::size_t>(x)] = {t0 / factor, t1 / factor, t1 / factor == t0 / factor ? 0 : weight};
+        taps[static_cast<std::size_t>(x)] = {t0 / factor, t1 / factor,
+                                             t1 / factor == t0 / factor ? 0 : weight};
     }
 }
 
@@ -64,8 +65,10 @@ void SharpScaler::scale(const screen::Screen& screen, int width, int height, std
             continue;
         }
         if (upper_row_ != tap.a) {
-            if (lower_row_ == tap.a) std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
-            else blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
+            if (lower_row_ == tap.a)
+                std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
+            else
+                blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
         }
         if (tap.weight == 0) {
             std::copy(upper_.begin(), upper_.end(), line);

@@ -14,8 +14,7 @@ namespace window {
 class SharpScaler {
   public:
     // Fills `out` (width x height pixels 0x00RRGGBB, rows `pitch` pixels apart) with the screen.
-    void scale(const screen::Screen& screen, int width, int height, std::uint32_t* out,
-               int pitch);
+    void scale(const screen::Screen& screen, int width, int height, std::uint32_t* out, int pitch);
 
   private:
     // Where one output pixel takes its colour along an axis: from source pixels a and b, with

@@ -19,13 +19,15 @@ std::vector<bool> OpenBackground(const screen::Screen& s) {
     std::vector<int> todo;
     auto reach = [&](int x, int y) {
         if (!s.contains(x, y) || s.at(x, y) != 0) return;
-        const std::size_t i = static_cast<std::size_t>(y * s.width + x);
+        const auto i = static_cast<std::size_t>(y * s.width + x);
         if (open[i]) return;
         open[i] = true;
         todo.push_back(static_cast<int>(i));
     };
-    for (int x = 0; x < s.width; ++x) reach(x, 0), reach(x, s.height - 1);
-    for (int y = 0; y < s.height; ++y) reach(0, y), reach(s.width - 1, y);
+    for (int x = 0; x < s.width; ++x)
+        reach(x, 0), reach(x, s.height - 1);
+    for (int y = 0; y < s.height; ++y)
+        reach(0, y), reach(s.width - 1, y);
     while (!todo.empty()) {
         const int i = todo.back();
         todo.pop_back();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real dice-race in a real X server (Xvfb), typed at with xdotool and read by screenshots.
 
-    window_test.py CASE --game PATH --replay PATH
+    window_test.py CASE --game PATH --replay PATH [--play PATH]
 
 Each case starts its own Xvfb. Exit status 0: passed; 77: skipped (says why); else failed.
 """
@@ -108,10 +108,18 @@ class Game:
             self.type_burst(burst)
 
     def type_burst(self, text):
-        # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key to it
-        # first, which needs a pause after it; the rest goes at once.
-        delay = "0" if text.isascii() else "60"
-        self.display.run("xdotool", "type", "--delay", delay, text)
+        if text.isascii():
+            # Held still while the keys arrive, the game finds them all waiting at once.
+            self.process.send_signal(signal.SIGSTOP)
+            try:
+                self.display.run("xdotool", "type", "--delay", "0", text)
+                time.sleep(0.05)
+            finally:
+                self.process.send_signal(signal.SIGCONT)
+        else:
+            # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key
+            # to it for a moment, which the game must see while it lasts.
+            self.display.run("xdotool", "type", "--delay", "60", text)
 
     def screenshot(self):
         return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
@@ -222,11 +230,12 @@ class Picture:
         return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] != other.rgb[i:i + 3])
 
 
-def wait_for_picture(game, expected, what, timeout=15, exact=True):
+def wait_for_picture(game, expected, what, timeout=40, exact=True):
     """The window shows the expected screen: animations run first, so wait for it. Not exact:
     each pixel may be blended with its neighbours, as a scale that is no whole factor does at
     the edges between pixels."""
-    deadline = time.monotonic() + timeout
+    # Builds that run slower (the sanitizers) stretch the wait; see DICE_RACE_TEST_TIME_SCALE.
+    deadline = time.monotonic() + timeout * float(os.environ.get("DICE_RACE_TEST_TIME_SCALE", "1"))
     seen = None
     while time.monotonic() < deadline:
         if game.process.poll() is not None:
@@ -269,7 +278,7 @@ def wait_title_wait(game, replay, workdir):
         shots, _, _, _ = run_replay(replay, [""], workdir)
         wait_for_picture(game, Picture.load(shots[0]), "the title wait")
     except Skip:
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 40
         before = game.screenshot().rgb
         while time.monotonic() < deadline:
             time.sleep(0.5)
@@ -341,6 +350,14 @@ def case_close(args, how, when):
             game = Game(display, args.game, workdir)
             if when == "question":
                 wait_title_wait(game, args.replay, workdir)
+            elif when == "line input":
+                # Half way through the answer to the player count.
+                steps = [" ", "n", "1"]
+                shots, final, _, _ = run_replay(args.replay, steps, workdir)
+                for shot, step in zip(shots, steps):
+                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
+                    game.type(step)
+                wait_for_picture(game, Picture.load(final), "the count half typed")
             else:
                 time.sleep(0.2)  # inside the opening title
             start = time.monotonic()
@@ -355,6 +372,31 @@ def case_close(args, how, when):
         finally:
             if game:
                 game.kill()
+            display.close()
+
+
+def case_close_during_play(args):
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        try:
+            process = subprocess.Popen([args.play, "L2 CDEFGAB"], env=display.env(
+                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(workdir, "audio.raw")),
+                stdout=subprocess.DEVNULL)
+            game = Game.__new__(Game)
+            game.display, game.process = display, process
+            out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
+                              "--pid", str(process.pid))
+            game.window = out.split()[0].decode()
+            time.sleep(0.5)  # into the notes, which last seven seconds
+            start = time.monotonic()
+            game.send_close()
+            status = game.wait_exit(1)
+            print(f"ended with status {status} in {time.monotonic() - start:.3f} s")
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+        finally:
+            if process.poll() is None:
+                process.kill()
             display.close()
 
 
@@ -425,7 +467,8 @@ def case_audio(args):
         expected = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
                                     44100)
         if not expected:
-            raise Skip("no path of the game plays notes yet")
+            raise Skip("no short path of the game plays notes: they come with the celebration "
+                       "of a won race, and the window's dice stop where its timing says")
         display = Display()
         game = None
         try:
@@ -447,11 +490,92 @@ def case_audio(args):
             display.close()
 
 
+def case_title_and_icon(args):
+    """The title bar names the game, and the icon is the title car (what icon_png also writes
+    for the desktop): 256x256, transparent around the car, and not empty."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        game = None
+        try:
+            game = Game(display, args.game, workdir)
+            name = display.run("xprop", "-id", game.window, "_NET_WM_NAME").decode()
+            icon = display.run("xprop", "-id", game.window, "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON").decode()
+            numbers = [int(n) for n in re.findall(r"\d+", icon.split("=", 1)[-1])]
+            print(name.strip(), f"icon {numbers[:2]}")
+            if '"dice-race"' not in name:
+                raise Failure("the title bar does not name the game")
+            if numbers[:2] != [256, 256]:
+                raise Failure("no 256x256 icon")
+            pixels = numbers[2:2 + 256 * 256]
+            opaque = sum(1 for p in pixels if p >> 24 == 255)
+            if not 0 < opaque < len(pixels) or pixels[0] >> 24 != 0:
+                raise Failure(f"the icon has {opaque} opaque pixels and a corner of {pixels[0]:#x}")
+        finally:
+            if game:
+                game.kill()
+            display.close()
+
+
+def case_no_display(args):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=10, text=True)
+    lines = result.stderr.strip().splitlines()
+    print(f"status {result.returncode}, said {lines}")
+    if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
+        raise Failure("expected status 1 and one line saying that no window can be opened")
+
+
+EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
+
+
+def case_speaker(args):
+    """PLAY through the window's speaker: SDL's disk driver records the square wave."""
+    with tempfile.TemporaryDirectory() as workdir:
+        display = Display()
+        audio = os.path.join(workdir, "audio.raw")
+        try:
+            result = subprocess.run([args.play, "EFC"], env=display.env(
+                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio), stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, timeout=20, text=True)
+            if result.returncode != 0:
+                raise Failure(f"status {result.returncode}: {result.stderr}")
+            with open(audio, "rb") as f:
+                data = f.read()
+            heard = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
+                             44100)
+            print(f"heard {heard} Hz; PLAY took {result.stdout.strip()} s")
+            if len(heard) != 3 or any(abs(h - e) > e * 0.01 for h, e in zip(heard, EFC)):
+                raise Failure(f"expected the notes {EFC}")
+        finally:
+            display.close()
+
+
+def case_no_speaker(args):
+    """No sound device: one notice, the notes take their time in silence, the game goes on."""
+    display = Display()
+    try:
+        result = subprocess.run([args.play, "EFC"], env=display.env(
+            SDL_AUDIODRIVER="no-such-driver"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=20, text=True)
+        lines = result.stderr.strip().splitlines()
+        print(f"status {result.returncode}, PLAY took {result.stdout.strip()} s, said {lines}")
+        if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
+            raise Failure("expected status 0 and one notice about the sound")
+        if not 1.3 < float(result.stdout) < 1.7:
+            raise Failure("the silent notes did not take their time")
+    finally:
+        display.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--game", required=True)
     parser.add_argument("--replay", required=True)
+    parser.add_argument("--play", help="the speaker check, tests/window/play_notes.cpp")
     args = parser.parse_args()
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
@@ -460,10 +584,16 @@ def main():
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
+        "close_in_line_input": lambda: case_close(args, "close", "line input"),
+        "close_during_play": lambda: case_close_during_play(args),
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
-        "audio": lambda: case_audio(args),
+        "audio_in_game": lambda: case_audio(args),
+        "speaker": lambda: case_speaker(args),
+        "no_speaker": lambda: case_no_speaker(args),
+        "no_display": lambda: case_no_display(args),
+        "title_and_icon": lambda: case_title_and_icon(args),
     }
     try:
         cases[args.case]()

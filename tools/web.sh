@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The game in a web browser:
+#   tools/web.sh build         builds the page (HTML, JavaScript, WebAssembly) into build/web/page
+#   tools/web.sh serve [PORT]  serves it on http://127.0.0.1:PORT/ (default 8000)
+#   tools/web.sh test          plays it in headless Chromium against the runner (CTest runs this)
+# DICE_RACE_BUILD names the build folder (default build), as for ./dev.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${DICE_RACE_BUILD:-build}
+page_dir=$build_dir/web/page
+
+case "${1:-}" in
+build)
+    if ! command -v em++ >/dev/null; then
+        echo "web.sh: emscripten is not installed (./dev test installs it)" >&2
+        exit 1
+    fi
+    cmake -S . -B "$build_dir" >/dev/null
+    cmake --build "$build_dir" --target page -j"$(nproc)"
+    echo "The page: $page_dir ($(du -ck "$page_dir"/index.* | tail -1 | cut -f1) kB)"
+    ;;
+serve)
+    port=${2:-8000}
+    if [ ! -f "$page_dir/index.html" ]; then
+        echo "web.sh: no page yet; tools/web.sh build makes it" >&2
+        exit 1
+    fi
+    echo "Open http://127.0.0.1:$port/ in a browser; Ctrl+C stops the server."
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page_dir"
+    ;;
+test)
+    # Skipped (status 77) only where there is no emscripten or no Chromium to test with.
+    for tool in em++ chromium node npm; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+    if [ ! -f "$page_dir/index.html" ]; then
+        echo "web.sh: no page in $page_dir; tools/web.sh build makes it" >&2
+        exit 1
+    fi
+    # Playwright (without a browser of its own: the test drives Debian's Chromium) and pngjs,
+    # as the lock file pins them, installed once into the build folder.
+    modules=$build_dir/web-test
+    if ! cmp -s web/test/package-lock.json "$modules/installed-lock.json"; then
+        mkdir -p "$modules"
+        cp web/test/package.json web/test/package-lock.json "$modules/"
+        (cd "$modules" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+        cp web/test/package-lock.json "$modules/installed-lock.json"
+    fi
+    export DICE_RACE_PAGE=$page_dir
+    export DICE_RACE_REPLAY=${DICE_RACE_REPLAY:-$build_dir/dice-race-replay}
+    export DICE_RACE_CHARCONV=${DICE_RACE_CHARCONV:-$build_dir/charconv_check:$build_dir/web/charconv_check.js}
+    export NODE_PATH=$modules/node_modules
+    exec node web/test/page_test.js
+    ;;
+*)
+    echo "usage: tools/web.sh build | serve [PORT] | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,22 @@
+// dice-race in a web page.
+#include "game/game_state.h"
+#include "game/program.h"
+#include "screen/machine.h"
+#include "web/web_backend.h"
+
+#include <memory>
+
+int main() {
+    // The backend, the machine and the game state are large and live for the whole run.
+    auto backend = std::make_unique<web::WebBackend>();
+    auto machine = std::make_unique<screen::Machine>(*backend);
+    auto state = std::make_unique<game::GameState>();
+    if (const auto seed = web::WebBackend::PageSeed()) machine->fix_seed(*seed);
+    try {
+        game::RunProgram(*state, *machine);
+    } catch (const screen::ProgramEnd&) {
+        // END: the page keeps the last picture and says that the game is over.
+    }
+    backend->finish();
+    return 0;
+}

@@ -1,0 +1,189 @@
+// The page's side of the browser backend (web/web_backend.cpp): the canvas, the waits that
+// suspend the game until the browser has something for it, the speaker and the fullscreen
+// switch. The page's state is window.diceRace, which the browser tests read.
+
+mergeInto(LibraryManager.library, {
+  $Page__postset: 'Page.init();',
+  $Page: {
+    canvas: null,
+    context: null,
+    image: null,
+    // A blocking read's wake-up, while the game waits for a key.
+    keyWaiter: null,
+    held: false,
+    audio: null,
+    audioNext: 0,
+    state: {
+      waiting: false,    // the game waits for a key, its picture painted
+      keysTyped: 0,      // keys the page has taken for the game
+      keysTaken: 0,      // keys the game has been handed
+      frames: 0,         // display frames the game has waited for
+      soundSamples: 0,   // samples queued for the speaker
+      soundHash: 0x811C9DC5, // FNV-1a of their 16-bit values, low byte first
+      ended: false,
+    },
+
+    init: function() {
+      Page.canvas = document.getElementById('canvas');
+      Page.context = Page.canvas.getContext('2d', {alpha: false});
+      const state = Page.state;
+      state.audioState = function() { return Page.audio ? Page.audio.state : 'locked'; };
+      // Keys typed while held reach the game together, as keys typed ahead of a busy game do.
+      state.holdKeys = function(hold) {
+        Page.held = hold;
+        if (!hold) Page.wakeKeyWaiter();
+      };
+      state.toggleFullscreen = Page.toggleFullscreen;
+      window.diceRace = state;
+      const button = document.getElementById('fullscreen');
+      if (button) {
+        button.addEventListener('click', function() {
+          Page.toggleFullscreen();
+          button.blur(); // keys stay the game's, not the button's
+        });
+      }
+    },
+
+    // The read wakes at the display's next frame, so that its answer is drawn before it is
+    // shown.
+    wakeKeyWaiter: function() {
+      if (!Page.keyWaiter || Page.held) return;
+      const wake = Page.keyWaiter;
+      Page.keyWaiter = null;
+      requestAnimationFrame(function(time) {
+        Page.state.waiting = false;
+        wake(time / 1000);
+      });
+    },
+
+    toggleFullscreen: function() {
+      const screen = document.getElementById('screen');
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+      } else if (screen.requestFullscreen) {
+        screen.requestFullscreen().catch(function() {});
+      }
+    },
+  },
+
+  dice_page_paint__deps: ['$Page'],
+  dice_page_paint: function(rgba, width, height) {
+    const canvas = Page.canvas;
+    if (canvas.width !== width || canvas.height !== height || !Page.image) {
+      canvas.width = width;
+      canvas.height = height;
+      Page.image = Page.context.createImageData(width, height);
+    }
+    Page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    Page.context.putImageData(Page.image, 0, 0);
+  },
+
+  dice_page_wait_frame__deps: ['$Page'],
+  dice_page_wait_frame: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      requestAnimationFrame(function(time) {
+        Page.state.frames++;
+        wakeUp(time / 1000);
+      });
+    });
+  },
+
+  dice_page_wait_key__deps: ['$Page'],
+  dice_page_wait_key: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Page.keyWaiter = wakeUp;
+      Page.state.waiting = true;
+      if (Page.state.keysTyped > Page.state.keysTaken) Page.wakeKeyWaiter();
+    });
+  },
+
+  dice_page_keys_held__deps: ['$Page'],
+  dice_page_keys_held: function() { return Page.held; },
+
+  dice_page_key_typed__deps: ['$Page'],
+  dice_page_key_typed: function() {
+    Page.state.keysTyped++;
+    Page.wakeKeyWaiter();
+  },
+
+  dice_page_keys_taken__deps: ['$Page'],
+  dice_page_keys_taken: function(count) { Page.state.keysTaken += count; },
+
+  // Called from a key event, which is what lets a page start its sound. Opening it makes no
+  // sound of its own.
+  dice_page_unlock_audio__deps: ['$Page'],
+  dice_page_unlock_audio: function() {
+    if (Page.audio) {
+      if (Page.audio.state === 'suspended') Page.audio.resume().catch(function() {});
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      Page.audio = new Context({sampleRate: 44100});
+    } catch (e) {
+      try { Page.audio = new Context(); } catch (e2) { return; }
+    }
+    Page.audio.resume().catch(function() {});
+  },
+
+  // Queues the samples just after those already queued, and returns the seconds still to be
+  // heard; -1 while there is no speaker to hear them.
+  dice_page_sound__deps: ['$Page'],
+  dice_page_sound: function(samples, count, rate) {
+    const audio = Page.audio;
+    if (!audio || audio.state !== 'running' || count <= 0) return -1;
+    const buffer = audio.createBuffer(1, count, rate);
+    const data = buffer.getChannelData(0);
+    const first = samples >> 1;
+    let hash = Page.state.soundHash;
+    for (let i = 0; i < count; ++i) {
+      const sample = HEAP16[first + i];
+      data[i] = sample / 32768;
+      hash = Math.imul(hash ^ (sample & 255), 0x01000193);
+      hash = Math.imul(hash ^ (sample >> 8 & 255), 0x01000193);
+    }
+    Page.state.soundHash = hash >>> 0;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    // After a silence, a little ahead of the speaker, so that the first note is not cut.
+    const start = Math.max(Page.audioNext, audio.currentTime + 0.01);
+    source.start(start);
+    Page.audioNext = start + count / rate;
+    Page.state.soundSamples += count;
+    return Page.audioNext - audio.currentTime;
+  },
+
+  dice_page_sound_ahead__deps: ['$Page'],
+  dice_page_sound_ahead: function() {
+    const audio = Page.audio;
+    if (!audio || audio.state !== 'running') return 0;
+    return Math.max(0, Page.audioNext - audio.currentTime);
+  },
+
+  dice_page_toggle_fullscreen__deps: ['$Page'],
+  dice_page_toggle_fullscreen: function() { Page.toggleFullscreen(); },
+
+  dice_page_time_of_day: function() {
+    const now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+        Math.floor(now.getMilliseconds() / 10) / 100;
+  },
+
+  // ?seed=N, a decimal number as the runner's --seed takes it; NaN without one.
+  dice_page_seed: function() {
+    const seed = new URLSearchParams(location.search).get('seed');
+    if (seed === null || !/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(seed)) return NaN;
+    const value = Number(seed);
+    return Number.isFinite(value) ? value : NaN;
+  },
+
+  dice_page_ended__deps: ['$Page'],
+  dice_page_ended: function() {
+    Page.state.ended = true;
+    Page.state.waiting = false;
+    const notice = document.getElementById('ended');
+    if (notice) notice.hidden = false;
+  },
+});

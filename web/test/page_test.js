@@ -1,0 +1,360 @@
+// The page in headless Chromium, played with real key events and held to the headless runner:
+// at every read where the game waits for a key, the canvas is the runner's picture for the same
+// keys, pixel for pixel, from the title wait to the end of a whole game.
+//
+//   node page_test.js   (tools/web.sh test sets the paths below and runs it)
+//
+// DICE_RACE_PAGE: the built page's folder; DICE_RACE_REPLAY: the runner; DICE_RACE_CHARCONV:
+// the host's and the page's build of charconv_check, separated by a colon.
+// Exit status 77: no Chromium here, skipped.
+'use strict';
+
+const assert = require('node:assert/strict');
+const {execFileSync, spawn} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {test} = require('node:test');
+
+const SKIP = 77;
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const file = path.join(dir, name);
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      return file;
+    } catch (e) {}
+  }
+  return null;
+}
+
+const chromiumPath = onPath('chromium');
+if (!chromiumPath) {
+  console.log('skipped: no chromium on PATH');
+  process.exit(SKIP);
+}
+const {chromium} = require('playwright-core');
+const {PNG} = require('pngjs');
+
+const pageDir = process.env.DICE_RACE_PAGE;
+const replay = process.env.DICE_RACE_REPLAY;
+const [charconvHost, charconvPage] = (process.env.DICE_RACE_CHARCONV || ':').split(':');
+
+// The default palette, which the runner's pictures and the canvas both show.
+const Palette = [
+  0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+];
+
+// The scripted game, in the runner's key script: the title key, the computer plays, one
+// player whose name has Lithuanian letters (and a slip taken back with Backspace), then rounds
+// of three dice keys and one more key for the player, and the computer's one key. Extended
+// keys, Tab and Backspace stop the first dice: the browser must leave them to the game. With
+// seed 0 the computer's car enters in the first round and reaches home in the fortieth; then
+// a key ends the celebration and N the program.
+const Seed = 0;
+const Script = 'xT1{Enter}Žąsx{Backspace}ė{Enter}' + '{F5}{Tab}{Backspace}{Up}{Esc}' +
+    'zzzqq'.repeat(39) + 'zN';
+
+// Script names and the keys that Playwright presses for them.
+const KeyNames = {
+  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Up: 'ArrowUp',
+  Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End',
+  PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete', F12: 'F12',
+};
+for (let n = 1; n <= 10; ++n) KeyNames[`F${n}`] = `F${n}`;
+
+function scriptKeys(script) {
+  const keys = [];
+  for (const [, name, char] of script.matchAll(/\{(\w+)\}|([^{])/gu))
+    keys.push(name ? {press: KeyNames[name], enter: name === 'Enter'} : {press: char});
+  return keys;
+}
+
+// What the runner saw and showed for the script: its records, and the picture at every
+// waiting read and at the end.
+function runReplay(dir) {
+  const trace = path.join(dir, 'trace.jsonl');
+  const wav = path.join(dir, 'sound.wav');
+  execFileSync(replay, ['--type', Script, '--seed', String(Seed), '--trace', trace, '--shots',
+                        path.join(dir, 'shots'), '--final', path.join(dir, 'final.png'),
+                        '--wav', wav]);
+  const records = fs.readFileSync(trace, 'utf8').trim().split('\n').map(JSON.parse);
+  // 44 bytes of header, then 16-bit samples, low byte first.
+  const sound = fs.readFileSync(wav).subarray(44);
+  let hash = 0x811C9DC5;
+  for (const byte of sound) hash = Math.imul(hash ^ byte, 0x01000193);
+  return {records, samples: sound.length / 2, soundHash: hash >>> 0};
+}
+
+// The keys to type at each waiting read: the read's own key or line, and those of the INKEY$
+// polls that follow it before the next waiting read (the runner hands a poll the next key at
+// once, so they must be there before the game gets to the poll).
+function readsAndKeys(records) {
+  const keys = scriptKeys(Script);
+  let next = 0;
+  const reads = [];
+  for (const record of records) {
+    if (record.end) break;
+    let taken;
+    if (record.stmt === 'LINE INPUT') {
+      const end = keys.findIndex((key, i) => i >= next && key.enter);
+      taken = keys.slice(next, end + 1);
+    } else {
+      taken = [keys[next]];
+    }
+    next += taken.length;
+    if (record.stmt === 'INKEY$') {
+      reads[reads.length - 1].keys.push(...taken);
+    } else {
+      reads.push({n: record.n, stmt: record.stmt, keys: taken});
+    }
+  }
+  assert.equal(next, keys.length, 'the runner took every key of the script');
+  return reads;
+}
+
+function pngIndices(file) {
+  const png = PNG.sync.read(fs.readFileSync(file));
+  const byColour = new Map(Palette.map((rgb, i) => [rgb, i]));
+  let out = '';
+  for (let i = 0; i < png.width * png.height; ++i) {
+    const d = png.data;
+    const rgb = d[4 * i] << 16 | d[4 * i + 1] << 8 | d[4 * i + 2];
+    out += byColour.has(rgb) ? String.fromCharCode(97 + byColour.get(rgb)) : '?';
+  }
+  return {width: png.width, height: png.height, indices: out};
+}
+
+// The canvas at its own size, each pixel as the palette index of its colour.
+function canvasIndices(page) {
+  return page.evaluate((palette) => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const byColour = new Map(palette.map((rgb, i) => [rgb, i]));
+    const chars = new Array(canvas.width * canvas.height);
+    for (let i = 0; i < chars.length; ++i) {
+      const rgb = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
+      chars[i] = byColour.has(rgb) ? String.fromCharCode(97 + byColour.get(rgb)) : '?';
+    }
+    return {width: canvas.width, height: canvas.height, indices: chars.join('')};
+  }, Palette);
+}
+
+// Keeps a canvas that failed, for a look.
+function savePicture(picture, what) {
+  const dir = path.join(os.tmpdir(), 'dice-race-page-failures');
+  fs.mkdirSync(dir, {recursive: true});
+  const png = new PNG({width: picture.width, height: picture.height});
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    const code = picture.indices.charCodeAt(i) - 97;
+    const rgb = code >= 0 && code < 16 ? Palette[code] : 0xFF00FF;
+    png.data.set([rgb >> 16, rgb >> 8 & 255, rgb & 255, 255], 4 * i);
+  }
+  const file = path.join(dir, `${what.replace(/[^\w]+/g, '-')}.png`);
+  fs.writeFileSync(file, PNG.sync.write(png));
+  return file;
+}
+
+async function assertSamePicture(page, file, what) {
+  const expected = pngIndices(file);
+  const seen = await canvasIndices(page);
+  assert.deepEqual([seen.width, seen.height], [expected.width, expected.height],
+                   `${what}: the canvas's size`);
+  if (seen.indices === expected.indices) return;
+  let differ = 0, first = -1;
+  for (let i = 0; i < seen.indices.length; ++i) {
+    if (seen.indices[i] !== expected.indices[i]) {
+      ++differ;
+      if (first < 0) first = i;
+    }
+  }
+  const saved = savePicture(seen, what);
+  assert.fail(`${what}: ${differ} pixels differ from the runner's picture, the first at ` +
+              `(${first % seen.width}, ${Math.floor(first / seen.width)}); the canvas is in ${saved}`);
+}
+
+// Where the canvas stands on the page, and how it is drawn.
+function canvasBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const rect = canvas.getBoundingClientRect();
+    return {width: rect.width, height: rect.height, pageWidth: innerWidth,
+            pageHeight: innerHeight, rendering: getComputedStyle(canvas).imageRendering};
+  });
+}
+
+// The game is at a waiting read, has every key typed so far, and has painted its picture.
+function waitForRead(page, timeout = 30000) {
+  return page.waitForFunction(
+      () => window.diceRace && diceRace.waiting && diceRace.keysTaken === diceRace.keysTyped,
+      null, {timeout});
+}
+
+// The keys reach the game together, as typed ahead of it: a die stops at the poll that finds
+// its key waiting, exactly where the runner's did.
+async function typeAhead(page, keys) {
+  await page.evaluate(() => diceRace.holdKeys(true));
+  for (const key of keys) await press(page, key.press);
+  await page.evaluate(() => diceRace.holdKeys(false));
+}
+
+// A letter beyond the US layout (Ž, ą, ...) comes as the key event that a keyboard with that
+// letter sends: its key and its text are the letter.
+async function press(page, key) {
+  if (/^[\x20-\x7e]$/.test(key) || key.length > 1) return page.keyboard.press(key);
+  page.cdp ??= await page.context().newCDPSession(page);
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key, text: key, unmodifiedText: key});
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key});
+}
+
+function startServer(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                                     '--directory', dir],
+                         {stdio: ['ignore', 'pipe', 'ignore']});
+    let out = '';
+    server.on('error', reject);
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/port (\d+)/);
+      if (m) resolve({server, origin: `http://127.0.0.1:${m[1]}`});
+    });
+  });
+}
+
+test('the page against the runner', async (t) => {
+  assert.ok(pageDir && fs.existsSync(path.join(pageDir, 'index.html')), 'the page is built');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-'));
+  const {records, samples, soundHash} = runReplay(work);
+  const reads = readsAndKeys(records);
+  const shot = (n) => path.join(work, 'shots', `${String(n).padStart(4, '0')}.png`);
+
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    // As a browser does for a page the user has not touched yet.
+    args: ['--autoplay-policy=user-gesture-required'],
+  });
+  const requests = [];
+  const errors = [];
+  try {
+    const page = await browser.newPage({viewport: {width: 1280, height: 720}});
+    page.on('request', (request) => requests.push(request.url()));
+    page.on('pageerror', (error) => errors.push(error.message));
+    // Whether the page kept each key from the browser, seen after the page's own handling.
+    await page.addInitScript(() => {
+      window.keysSeen = [];
+      addEventListener('keydown', (event) => keysSeen.push([event.key, event.defaultPrevented]));
+    });
+    await page.goto(`${origin}/?seed=${Seed}`);
+
+    await t.test('the title wait', async () => {
+      await waitForRead(page);
+      await assertSamePicture(page, shot(reads[0].n), 'the title wait');
+    });
+
+    await t.test('the picture fills the page at 4:3 with sharp pixels', async () => {
+      const box = await canvasBox(page);
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
+      assert.ok(box.width >= box.pageWidth - 1 || box.height >= box.pageHeight - 40,
+                'as wide or as high as the page allows');
+      assert.equal(box.rendering, 'pixelated');
+    });
+
+    await t.test('the first key unlocks the sound and counts', async () => {
+      assert.equal(await page.evaluate(() => diceRace.audioState()), 'locked');
+      await typeAhead(page, reads[0].keys);
+      await waitForRead(page);
+      assert.equal(await page.evaluate(() => diceRace.audioState()), 'running');
+      assert.equal(await page.evaluate(() => diceRace.keysTaken), 1);
+      await assertSamePicture(page, shot(reads[1].n), 'the computer question');
+    });
+
+    await t.test('waiting for a key costs nothing: no frames are asked for', async () => {
+      const frames = await page.evaluate(() => diceRace.frames);
+      assert.ok(frames > 100, 'the title was paced by the display\'s frames');
+      await page.waitForTimeout(1000);
+      assert.equal(await page.evaluate(() => diceRace.frames), frames);
+      assert.ok(await page.evaluate(() => diceRace.waiting));
+    });
+
+    await t.test('Alt+Enter and F11 switch fullscreen, unseen by the game', async () => {
+      const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+      await page.keyboard.press('F11');
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      assert.equal(await fullscreen(), 'screen');
+      const box = await canvasBox(page);
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
+      assert.ok(Math.abs(box.width - box.pageWidth) < 1 || Math.abs(box.height - box.pageHeight) < 1,
+                'as wide or as high as the screen');
+      await page.keyboard.press('Alt+Enter');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      // The button, which leaves the keys to the game once clicked.
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      assert.equal(await page.evaluate(() => document.activeElement.id), '');
+      await page.keyboard.press('F11');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      assert.equal(await page.evaluate(() => diceRace.keysTyped), 1);
+    });
+
+    await t.test('keys the game has no use for stay the browser\'s', async () => {
+      const typed = await page.evaluate(() => diceRace.keysTyped);
+      await page.keyboard.press('Shift');
+      await page.keyboard.press('CapsLock');
+      assert.equal(await page.evaluate(() => diceRace.keysTyped), typed);
+      const seen = await page.evaluate(() => keysSeen.splice(-2));
+      assert.deepEqual(seen, [['Shift', false], ['CapsLock', false]]);
+    });
+
+    await t.test('every read of a whole game, as the runner showed it', async () => {
+      // The Lithuanian name reaches the name field: the board's pictures show it.
+      for (let i = 1; i < reads.length; ++i) {
+        await typeAhead(page, reads[i].keys);
+        if (i + 1 < reads.length) {
+          await waitForRead(page);
+          await assertSamePicture(page, shot(reads[i + 1].n), `read ${reads[i + 1].n}`);
+        }
+      }
+      await page.waitForFunction(() => diceRace.ended, null, {timeout: 30000});
+      await assertSamePicture(page, path.join(work, 'final.png'), 'the last picture');
+      // Every key but the modifiers, Backspace, Tab, F5 and F11 among them, was kept from the
+      // browser.
+      const modifiers = ['Shift', 'CapsLock', 'Alt'];
+      const taken = (await page.evaluate(() => keysSeen)).filter(([key]) => !modifiers.includes(key));
+      assert.ok(taken.length > 200);
+      for (const [key, prevented] of taken) assert.ok(prevented, `${key} went to the browser too`);
+    });
+
+    await t.test('the celebration sounded every sample the runner heard', async () => {
+      assert.ok(samples > 0);
+      assert.equal(await page.evaluate(() => diceRace.soundSamples), samples);
+      assert.equal(await page.evaluate(() => diceRace.soundHash), soundHash, 'the same samples');
+    });
+
+    await t.test('nothing is fetched from anywhere but the page\'s own server', () => {
+      assert.ok(requests.length >= 3, 'the page, its script and its WebAssembly');
+      for (const url of requests) assert.ok(url.startsWith(`${origin}/`), url);
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+});
+
+test('the page is a few hundred kilobytes at most', () => {
+  const files = ['index.html', 'index.js', 'index.wasm'];
+  const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
+  assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
+});
+
+test('the page\'s number conversions are the host\'s', {skip: !charconvHost}, () => {
+  const host = execFileSync(charconvHost, {maxBuffer: 1 << 26}).toString();
+  const page = execFileSync(process.execPath, [charconvPage], {maxBuffer: 1 << 26}).toString();
+  assert.ok(host.length > 0);
+  assert.ok(host === page, 'the same lines');
+});

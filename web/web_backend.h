@@ -1,0 +1,61 @@
+#pragma once
+// The page: a canvas shows the screen, the page's key events are the keyboard, WebAudio is the
+// speaker, and the display's animation frames are the clock's ticks.
+//
+// The game is one straight flow that blocks, and a page must hand control back to the browser
+// for anything to be shown or typed. The page is built with Asyncify, so that each place where
+// the machine waits (a key read, a pace point, the speaker's queue) suspends the whole flow,
+// lets the browser run, and resumes it where it stood.
+
+#include "screen/backend.h"
+#include "screen/key_queue.h"
+#include "screen/screen.h"
+#include "web/frame_clock.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace web {
+
+class WebBackend final : public screen::Backend {
+  public:
+    WebBackend(); // starts listening to the page's keys
+    ~WebBackend() override;
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
+    void present(const screen::Screen& screen) override;
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
+    void sound(std::span<const std::int16_t> samples) override;
+    double clock() override;
+    void sleep_until(double when) override;
+    double time_of_day() override;
+
+    // The program has ended: the last picture stays, and the page says so.
+    void finish();
+
+    // The page's ?seed=N, the runner's --seed, for tests that play the page and the runner
+    // side by side.
+    static std::optional<double> PageSeed();
+
+    // A key event from the page; true when the page should not handle it too.
+    bool key_down(const char* key, bool ctrl, bool alt, bool meta, bool repeat);
+
+  private:
+    void paint_if_offered();
+    void next_frame();
+
+    // Keys typed while the machine is not asking for them, kept until it does.
+    screen::KeyQueue typed_;
+
+    const screen::Screen* shown_ = nullptr; // lives as long as the machine
+    bool offered_ = false;
+    std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgba_{};
+
+    FrameClock clock_;
+    double silent_until_ = 0; // without sound, notes still take their time
+};
+
+} // namespace web
