@@ -5,7 +5,6 @@
 #include "window/sdl_backend.h"
 #include "window/title_icon.h"
 
-#include <cstdlib>
 #include <memory>
 
 int main() {
@@ -16,8 +15,6 @@ int main() {
     // The machine and the game state are large and live for the whole run.
     auto machine = std::make_unique<screen::Machine>(*backend);
     auto state = std::make_unique<game::GameState>();
-    // The runner's --seed, for tests that play the window and the runner side by side.
-    if (const char* seed = std::getenv("DICE_RACE_SEED")) machine->fix_seed(std::atof(seed));
     try {
         game::RunProgram(*state, *machine);
     } catch (const screen::ProgramEnd&) {

@@ -83,8 +83,7 @@ class Game:
         self.audio = os.path.join(workdir, "audio.raw")
         self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
         self.process = subprocess.Popen(
-            [game], env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio,
-                                    DICE_RACE_SEED="0"),
+            [game], env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
         out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
                           "--pid", str(self.process.pid))
@@ -503,7 +502,7 @@ def case_title_and_icon(args):
                                "_NET_WM_ICON").decode()
             numbers = [int(n) for n in re.findall(r"\d+", icon.split("=", 1)[-1])]
             print(name.strip(), f"icon {numbers[:2]}")
-            if '"dice-race"' not in name:
+            if '"LENKTYNĖS"' not in name:
                 raise Failure("the title bar does not name the game")
             if numbers[:2] != [256, 256]:
                 raise Failure("no 256x256 icon")
