@@ -149,18 +149,17 @@ __attribute__((target("avx2"))) void PutRowsAvx2(const std::uint8_t* rows,
             Exchange(q1, q3, 2, odd_pairs);
             // Pixel order within a group is j = 7 down to 0: high nibbles of q3..q0, then the
             // low ones; three rounds of interleaving put each group's eight bytes together.
-            const __m256i h3 = HighNibbles(q3), h2 = HighNibbles(q2);
-            const __m256i h1 = HighNibbles(q1), h0 = HighNibbles(q0);
-            q3 = LowNibbles(q3), q2 = LowNibbles(q2), q1 = LowNibbles(q1), q0 = LowNibbles(q0);
+            // Interleaving q3 with q2 and q1 with q0 before the nibbles are split pairs them
+            // the same way as interleaving the split nibbles would, for half the work.
+            const __m256i q32 = _mm256_unpacklo_epi8(q3, q2), q32_up = _mm256_unpackhi_epi8(q3, q2);
+            const __m256i q10 = _mm256_unpacklo_epi8(q1, q0), q10_up = _mm256_unpackhi_epi8(q1, q0);
             const std::int64_t left = width - 8 * static_cast<std::int64_t>(group);
             Colour* const out = to + 8 * group;
             // Groups 0-7 of the 32 (and 16-23 in the high lanes), then groups 8-15 (24-31).
-            StoreGroups(_mm256_unpacklo_epi8(h3, h2), _mm256_unpacklo_epi8(h1, h0),
-                        _mm256_unpacklo_epi8(q3, q2), _mm256_unpacklo_epi8(q1, q0), out, left,
-                        limit);
-            StoreGroups(_mm256_unpackhi_epi8(h3, h2), _mm256_unpackhi_epi8(h1, h0),
-                        _mm256_unpackhi_epi8(q3, q2), _mm256_unpackhi_epi8(q1, q0), out + 64,
-                        left - 64, limit);
+            StoreGroups(HighNibbles(q32), HighNibbles(q10), LowNibbles(q32), LowNibbles(q10), out,
+                        left, limit);
+            StoreGroups(HighNibbles(q32_up), HighNibbles(q10_up), LowNibbles(q32_up),
+                        LowNibbles(q10_up), out + 64, left - 64, limit);
         }
     }
 }
