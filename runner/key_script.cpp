@@ -1,10 +1,171 @@
 #include "runner/key_script.h"
 
+#include "screen/encoding.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 namespace runner {
 
-bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys, ScriptError&) {
-    for (char ch : utf8) keys.push_back({screen::Key::character(static_cast<std::uint8_t>(ch))});
-    return true;
+namespace {
+
+using screen::Key;
+
+struct NamedKey {
+    std::string_view name;
+    Key key;
+};
+
+constexpr std::array<NamedKey, 26> NamedKeys = {{
+    {"Enter", Key::character(13)}, {"Esc", Key::character(27)},
+    {"Backspace", Key::character(8)}, {"Tab", Key::character(9)},
+    {"Up", Key::scan(72)},         {"Down", Key::scan(80)},
+    {"Left", Key::scan(75)},       {"Right", Key::scan(77)},
+    {"Home", Key::scan(71)},       {"End", Key::scan(79)},
+    {"PgUp", Key::scan(73)},       {"PgDn", Key::scan(81)},
+    {"Ins", Key::scan(82)},        {"Del", Key::scan(83)},
+    {"F1", Key::scan(59)},         {"F2", Key::scan(60)},
+    {"F3", Key::scan(61)},         {"F4", Key::scan(62)},
+    {"F5", Key::scan(63)},         {"F6", Key::scan(64)},
+    {"F7", Key::scan(65)},         {"F8", Key::scan(66)},
+    {"F9", Key::scan(67)},         {"F10", Key::scan(68)},
+    {"F11", Key::scan(133)},       {"F12", Key::scan(134)},
+}};
+
+std::optional<Key> FindNamedKey(std::string_view name) {
+    for (const NamedKey& named : NamedKeys)
+        if (named.name == name) return named.key;
+    return std::nullopt;
+}
+
+bool IsControl(char32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+
+std::string Hex(char32_t point) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex = "U+";
+    for (int shift = point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+        hex.push_back(Digits[(point >> shift) & 0xF]);
+    return hex;
+}
+
+// A brace's contents quoted for a message, when they are short and plain enough to show.
+std::string Quoted(std::string_view inside) {
+    if (inside.size() > 24) return "";
+    for (char c : inside)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            return "";
+    return " {" + std::string(inside) + "}";
+}
+
+// Walks the script one character at a time, keeping the line and column of the next one.
+class Parser {
+  public:
+    Parser(std::string_view text, std::vector<screen::ScriptKey>& keys, ScriptError& error)
+        : text_(text), keys_(keys), error_(error) {}
+
+    bool run() {
+        if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\n' || c == '\r') {
+                at_ += (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ? 2 : 1;
+                ++line_;
+                column_ = 1;
+                continue;
+            }
+            if (c == '{') {
+                if (!brace()) return false;
+                continue;
+            }
+            if (!character()) return false;
+        }
+        return true; // a wait left over at the end holds nothing back
+    }
+
+  private:
+    bool fail(int column, std::string message) {
+        error_ = {line_, column, std::move(message)};
+        return false;
+    }
+
+    void add(Key key) {
+        keys_.push_back({key, wait_});
+        wait_ = 0;
+    }
+
+    bool character() {
+        std::size_t length = 1;
+        const auto point = screen::DecodeUtf8(text_.substr(at_), length);
+        if (!point) return fail(column_, "malformed UTF-8");
+        if (IsControl(*point))
+            return fail(column_, "control character " + Hex(*point) +
+                                     " typed literally (write a named key such as {Tab})");
+        const auto byte = screen::Cp775Byte(*point);
+        if (!byte) return fail(column_, "character " + Hex(*point) + " is not in code page 775");
+        add(Key::character(*byte));
+        at_ += length;
+        ++column_;
+        return true;
+    }
+
+    // At a "{": the key "{" written twice, a named key, or a wait.
+    bool brace() {
+        const int column = column_;
+        if (text_.substr(at_).starts_with("{{")) {
+            add(Key::character('{'));
+            at_ += 2;
+            column_ += 2;
+            return true;
+        }
+        const std::size_t close = text_.find_first_of("}\r\n", at_ + 1);
+        if (close == std::string_view::npos || text_[close] != '}')
+            return fail(column, "\"{\" without a closing \"}\" on its line");
+        const std::string_view inside = text_.substr(at_ + 1, close - at_ - 1);
+        if (const auto key = FindNamedKey(inside)) {
+            add(*key);
+        } else if (inside.starts_with("wait")) {
+            if (!wait(inside.substr(4), column)) return false;
+        } else {
+            return fail(column, "unknown key name" + Quoted(inside));
+        }
+        // The braces hold ASCII when they are good, so bytes are columns here.
+        column_ += static_cast<int>(close + 1 - at_);
+        at_ = close + 1;
+        return true;
+    }
+
+    bool wait(std::string_view rest, int column) {
+        if (rest.size() < 2 || rest[0] != ' ' ||
+            rest.find_first_not_of("0123456789", 1) != std::string_view::npos)
+            return fail(column, "a wait is written {wait N}: one blank, then decimal digits");
+        std::uint64_t polls = 0;
+        const auto [end, result] = std::from_chars(rest.data() + 1, rest.data() + rest.size(), polls);
+        (void)end;
+        if (result == std::errc::result_out_of_range ||
+            polls > std::numeric_limits<std::uint64_t>::max() - wait_)
+            return fail(column, "wait too long");
+        wait_ += polls;
+        return true;
+    }
+
+    std::string_view text_;
+    std::vector<screen::ScriptKey>& keys_;
+    ScriptError& error_;
+    std::size_t at_ = 0;
+    int line_ = 1, column_ = 1;
+    std::uint64_t wait_ = 0; // waits written since the last key
+};
+
+} // namespace
+
+bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys, ScriptError& error) {
+    keys.clear();
+    if (Parser(utf8, keys, error).run()) return true;
+    keys.clear();
+    return false;
 }
 
 } // namespace runner

@@ -1,6 +1,14 @@
 #pragma once
 // The runner's key script: UTF-8 text, one key a character, named keys in braces.
-// TODO(runner): the parser.
+//
+//     TN2{Enter}ANA{Enter}{wait 40}x{Up}{{
+//
+// Every character other than "{", a line break (LF, CR, CR LF) or a control character is one
+// key, its code page 775 byte. A byte-order mark at the very start is ignored. Named keys:
+// {Enter} {Esc} {Backspace} {Tab}, {{ for the key "{", and the extended keys {Up} {Down} {Left}
+// {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}. {wait N} holds the next key back
+// until N INKEY$ polls have found nothing; waits before one key add up, and a wait with no key
+// after it is dropped.
 
 #include "screen/headless.h"
 
@@ -10,12 +18,14 @@
 
 namespace runner {
 
+// Where a script goes wrong: line and column count from 1, the column in characters (a
+// character of several UTF-8 bytes is one column, the byte-order mark none).
 struct ScriptError {
     int line = 0, column = 0;
     std::string message;
 };
 
-// Parses a whole script; on a fault returns false and fills `error`.
+// Parses a whole script; on a fault returns false, fills `error` and leaves `keys` empty.
 bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys, ScriptError& error);
 
 } // namespace runner

@@ -1,22 +1,24 @@
 // dice-race-replay: the game without a window, played from a key script.
-// TODO(runner): the whole contract (script parser, trace, shots, final, wav, options).
-#include "game/game_state.h"
-#include "game/program.h"
-#include "screen/headless.h"
-#include "screen/machine.h"
+#include "runner/options.h"
+#include "runner/replay.h"
 
-#include <memory>
-#include <vector>
+#include <exception>
+#include <iostream>
 
-int main() {
-    std::vector<screen::ScriptKey> script;
-    screen::HeadlessBackend backend(script, 10000);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    auto state = std::make_unique<game::GameState>();
-    machine->fix_seed(0);
-    try {
-        game::RunProgram(*state, *machine);
-    } catch (const screen::ProgramEnd&) {
+int main(int argc, char** argv) {
+    runner::ReplaySettings settings;
+    std::string message;
+    switch (runner::ParseCommandLine(argc, argv, std::cin, settings, message)) {
+    case runner::CommandLine::Help: std::cout << message; return 0;
+    case runner::CommandLine::Bad: std::cerr << "dice-race-replay: " << message << '\n'; return 2;
+    case runner::CommandLine::Run: break;
     }
-    return 0;
+    try {
+        const runner::ReplayResult result = runner::Run(settings);
+        if (result.error.empty()) return 0;
+        std::cerr << "dice-race-replay: " << result.error << '\n';
+    } catch (const std::exception& fault) {
+        std::cerr << "dice-race-replay: " << fault.what() << '\n';
+    }
+    return 1;
 }

@@ -1,8 +1,226 @@
 #include "screen/machine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
 namespace screen {
 
-// TODO(draw): the DRAW language.
-void Machine::DRAW(std::string_view script) { (void)script; }
+namespace {
+
+// How far off the screen the pen may wander: the same bound as any coordinate the game passes,
+// so a stroke handed to the line routine never overflows its arithmetic.
+constexpr std::int64_t PenLimit = std::int64_t{1} << 24;
+// No single count goes further than this (after scaling), which keeps the stroke's direction
+// and the on-screen part of it exact for any count that can reach the screen at all.
+constexpr std::int64_t CountLimit = std::int64_t{1} << 23;
+// Digits beyond this stop adding to a number; such counts are clamped anyway.
+constexpr std::int64_t NumberLimit = 1'000'000'000;
+
+// Reads a script, with blanks skipped wherever they stand.
+class Reader {
+  public:
+    explicit Reader(std::string_view script) : script_(script) {}
+
+    bool done() {
+        skip_blanks();
+        return at_ >= script_.size();
+    }
+    char peek() {
+        skip_blanks();
+        return at_ < script_.size() ? Upper(script_[at_]) : '\0';
+    }
+    char take() {
+        const char c = peek();
+        if (at_ < script_.size()) ++at_;
+        return c;
+    }
+    bool take_if(char wanted) {
+        if (peek() != wanted) return false;
+        ++at_;
+        return true;
+    }
+    bool at_sign() { return peek() == '+' || peek() == '-'; }
+
+    // An optional sign and at least one digit; nothing is taken back on failure, so a bad
+    // number costs only what was read of it.
+    std::optional<std::int64_t> number() {
+        const bool negative = peek() == '-';
+        if (at_sign()) take();
+        if (!IsDigit(peek())) return std::nullopt;
+        std::int64_t value = 0;
+        while (IsDigit(peek()))
+            value = std::min(value * 10 + (take() - '0'), NumberLimit);
+        return negative ? -value : value;
+    }
+
+  private:
+    static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    void skip_blanks() {
+        while (at_ < script_.size() && script_[at_] == ' ')
+            ++at_;
+    }
+
+    std::string_view script_;
+    std::size_t at_ = 0;
+};
+
+// The turn as the pen sees it: a move (dx, dy) becomes (dx·cos + dy·sin/k, dy·cos − dx·sin·k)
+// with k the mode's default aspect, which keeps turned strokes the same length on the screen
+// as the pixels' shape makes them look.
+struct Turn {
+    double cos = 1, sin = 0, aspect = 1;
+
+    Turn(int degrees, double mode_aspect) : aspect(mode_aspect) {
+        // The quarter turns are exact, so that a long stroke at TA90 stays on its column.
+        switch (((degrees % 360) + 360) % 360) {
+        case 0:
+            cos = 1, sin = 0;
+            return;
+        case 90:
+            cos = 0, sin = 1;
+            return;
+        case 180:
+            cos = -1, sin = 0;
+            return;
+        case 270:
+            cos = 0, sin = -1;
+            return;
+        default:
+            break;
+        }
+        const double radians = degrees * (3.14159265358979323846 / 180.0);
+        cos = std::cos(radians);
+        sin = std::sin(radians);
+    }
+
+    // The move in 1/256 pixel, rounded (half to even, as the game's coordinates are).
+    std::int64_t x(std::int64_t dx, std::int64_t dy) const {
+        return static_cast<std::int64_t>(
+            std::nearbyint(256.0 * (double(dx) * cos + double(dy) * sin / aspect)));
+    }
+    std::int64_t y(std::int64_t dx, std::int64_t dy) const {
+        return static_cast<std::int64_t>(
+            std::nearbyint(256.0 * (double(dy) * cos - double(dx) * sin * aspect)));
+    }
+};
+
+} // namespace
+
+// The pen is the current point plus a fraction of a pixel in 1/256 on each axis. Turned moves
+// land between pixels and the fraction carries the remainder on to the next move, so that a
+// turned outline closes where its unturned counterpart would; the pixel is the pen's floor.
+// A move draws a line from the old pixel to the new one in the current colour.
+//
+// Readings chosen where the language leaves room:
+// - "M" is never turned. A relative "M" (a sign before x) is scaled like a count, being a
+//   distance in the script's units; an absolute one names a pixel and is not. Either sets the
+//   pen's fractions to the pixel's middle, as using any point does.
+// - The B prefix waits for the next move, whatever stands between.
+// - A count may carry a sign ("U-5" goes down); a sign with no digits is a bad number, and the
+//   command it belongs to is skipped. A move with no number at all moves one unit.
+// - "S" outside 0..255 and "TA" outside -360..360 are skipped and leave the old value.
+void Machine::DRAW(std::string_view script) {
+    Reader in(script);
+    Turn turn(graphics_.angle, screen_.mode == 7 ? 213.0 / 256.0 : 1.0);
+    std::int64_t pen_x = std::int64_t{graphics_.point_x} * 256 + graphics_.pen_fraction_x;
+    std::int64_t pen_y = std::int64_t{graphics_.point_y} * 256 + graphics_.pen_fraction_y;
+    bool blind = false;
+
+    const auto scaled = [&](std::int64_t count) {
+        if (graphics_.scale != 0) count = count * graphics_.scale / 4; // truncates toward zero
+        return std::clamp(count, -CountLimit, CountLimit);
+    };
+    const auto go_to = [&](std::int64_t x, std::int64_t y) {
+        pen_x = std::clamp(x, -PenLimit * 256, PenLimit * 256);
+        pen_y = std::clamp(y, -PenLimit * 256, PenLimit * 256);
+        const int old_x = graphics_.point_x, old_y = graphics_.point_y;
+        graphics_.point_x = static_cast<int>(pen_x >> 8); // floor, also below zero
+        graphics_.point_y = static_cast<int>(pen_y >> 8);
+        graphics_.pen_fraction_x = static_cast<int>(pen_x & 255);
+        graphics_.pen_fraction_y = static_cast<int>(pen_y & 255);
+        if (!blind)
+            draw_line(old_x, old_y, graphics_.point_x, graphics_.point_y,
+                      static_cast<Colour>(graphics_.colour));
+        blind = false;
+    };
+
+    while (!in.done()) {
+        const char command = in.take();
+        int ux = 0, uy = 0; // the unit step of a direction command
+        switch (command) {
+        case 'U':
+            uy = -1;
+            break;
+        case 'D':
+            uy = 1;
+            break;
+        case 'L':
+            ux = -1;
+            break;
+        case 'R':
+            ux = 1;
+            break;
+        case 'E':
+            ux = 1, uy = -1;
+            break;
+        case 'F':
+            ux = 1, uy = 1;
+            break;
+        case 'G':
+            ux = -1, uy = 1;
+            break;
+        case 'H':
+            ux = -1, uy = -1;
+            break;
+        case 'B':
+            blind = true;
+            continue;
+        case 'M': {
+            const bool relative = in.at_sign();
+            const auto x = in.number();
+            if (!x || !in.take_if(',')) continue;
+            const auto y = in.number();
+            if (!y) continue;
+            if (relative)
+                go_to((std::int64_t{graphics_.point_x} + scaled(*x)) * 256 + 128,
+                      (std::int64_t{graphics_.point_y} + scaled(*y)) * 256 + 128);
+            else
+                go_to(std::clamp(*x, -PenLimit, PenLimit) * 256 + 128,
+                      std::clamp(*y, -PenLimit, PenLimit) * 256 + 128);
+            continue;
+        }
+        case 'C':
+            if (const auto c = in.number())
+                graphics_.colour = ToColour(static_cast<int>(std::clamp<std::int64_t>(*c, 0, 255)));
+            continue;
+        case 'S':
+            if (const auto s = in.number(); s && *s >= 0 && *s <= 255)
+                graphics_.scale = static_cast<int>(*s);
+            continue;
+        case 'T':
+            if (!in.take_if('A')) continue;
+            if (const auto a = in.number(); a && *a >= -360 && *a <= 360) {
+                graphics_.angle = static_cast<int>(*a);
+                turn = Turn(graphics_.angle, turn.aspect);
+            }
+            continue;
+        default:
+            continue; // unknown: skipped
+        }
+
+        // A direction command: the count defaults to one unit.
+        std::int64_t count = 1;
+        if (in.at_sign() || (in.peek() >= '0' && in.peek() <= '9')) {
+            const auto n = in.number();
+            if (!n) continue;
+            count = *n;
+        }
+        count = scaled(count);
+        go_to(pen_x + turn.x(ux * count, uy * count), pen_y + turn.y(ux * count, uy * count));
+    }
+}
 
 } // namespace screen

@@ -1,4 +1,5 @@
 #include "screen/machine.h"
+#include "screen/text_grid.h"
 
 namespace screen {
 
@@ -40,16 +41,38 @@ Text Machine::INPUT() {
     return KeyText(key);
 }
 
-// TODO(keyboard): echo and editing.
+// Echo goes where PRINT would put it, wrapping and scrolling alike. Backspace steps back over
+// the echo the way it came, so an echo that wrapped is taken back from the row above.
 void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
     PRINT(prompt, PrintEnd::Stay);
     show();
     if (observer_) observer_->blocking_read_starts();
     Text line;
+    const auto unecho = [this] {
+        if (text_.column > 1) {
+            --text_.column;
+        } else if (text_.row > 1) {
+            --text_.row;
+            text_.column = TextColumns(screen_);
+        } else {
+            return; // the echo has scrolled off the top: nothing left to erase
+        }
+        draw_glyph(' ', text_.row, text_.column);
+    };
     for (;;) {
         const Key key = read_key();
-        if (!key.extended && key.byte == 13) break;
-        if (!key.extended && key.byte >= 32) line.push_back(static_cast<char>(key.byte));
+        if (key.extended) continue;
+        if (key.byte == 13) break;
+        if (key.byte == 8) {
+            if (line.empty()) continue;
+            line.pop_back();
+            unecho();
+        } else if (key.byte == 27) {
+            for (; !line.empty(); line.pop_back()) unecho();
+        } else if (key.byte >= 32 && line.push_back(static_cast<char>(key.byte))) {
+            print_bytes(line.view().substr(line.size() - 1));
+        }
+        show();
     }
     if (observer_) observer_->line_taken(line);
     empty_polls_ = 0;

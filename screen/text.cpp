@@ -1,27 +1,101 @@
+#include "screen/font.h"
 #include "screen/machine.h"
+#include "screen/text_grid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace screen {
 
-// TODO(text): glyphs from the console fonts, the number format, scrolling.
-void Machine::COLOR(int colour) { text_.colour = ToColour(colour); }
+namespace {
 
-void Machine::LOCATE(int row, int column) {
-    text_.row = row;
-    text_.column = column;
+// Moves every pixel up one text row; the row that comes in at the bottom is colour 0.
+void ScrollUp(Screen& screen) {
+    const int cell = CellHeight(screen);
+    const auto kept = static_cast<std::size_t>((screen.height - cell) * screen.width);
+    std::memmove(screen.row(0), screen.row(cell), kept);
+    std::fill_n(screen.row(screen.height - cell), cell * screen.width, Colour{0});
 }
 
-void Machine::PRINT(std::string_view text, PrintEnd end) {
-    text_.column += static_cast<int>(text.size());
-    if (end == PrintEnd::NewLine) {
-        text_.row += 1;
-        text_.column = 1;
+// Column 1 of the next row; past the last row the screen scrolls and the cursor stays on it.
+void NextRow(Screen& screen, TextState& text) {
+    text.column = 1;
+    if (text.row < TextRows(screen)) {
+        ++text.row;
+        return;
+    }
+    ScrollUp(screen);
+    text.row = TextRows(screen);
+}
+
+// A number as PRINT shows it: the sign place, the digits, and one blank after them. Whole
+// values show every digit and no point; others show the shortest form that reads back as the
+// same single-precision value. Returns the length written into `out`.
+std::size_t FormatNumber(float number, std::span<char, 64> out) {
+    char* first = out.data();
+    char* const last = out.data() + out.size() - 1; // room for the trailing blank
+    *first++ = std::signbit(number) && !std::isnan(number) && number != 0 ? '-' : ' ';
+    const float magnitude = std::fabs(number);
+    if (std::isnan(magnitude)) {
+        first = std::copy_n("nan", 3, first);
+    } else if (std::isinf(magnitude)) {
+        first = std::copy_n("inf", 3, first);
+    } else {
+        const bool whole = magnitude == std::trunc(magnitude);
+        const auto result = whole ? std::to_chars(first, last, magnitude, std::chars_format::fixed)
+                                  : std::to_chars(first, last, magnitude);
+        first = result.ptr;
+    }
+    *first++ = ' ';
+    return static_cast<std::size_t>(first - out.data());
+}
+
+} // namespace
+
+void Machine::COLOR(int colour) { text_.colour = ToColour(colour); }
+
+// A cursor off the screen would write outside it, so it is held on the screen.
+void Machine::LOCATE(int row, int column) {
+    text_.row = std::clamp(row, 1, TextRows(screen_));
+    text_.column = std::clamp(column, 1, TextColumns(screen_));
+}
+
+void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
+    const int height = CellHeight(screen_);
+    const std::uint8_t* rows = height == 16 ? Font16[byte].data() : Font8[byte].data();
+    const auto ink = static_cast<Colour>(text_.colour);
+    const int x = (column - 1) * CellWidth;
+    for (int r = 0; r < height; ++r) {
+        Colour* pixel = screen_.row((row - 1) * height + r) + x;
+        for (int bit = 0; bit < CellWidth; ++bit)
+            pixel[bit] = rows[r] & (0x80 >> bit) ? ink : Colour{0};
     }
     dirty_ = true;
 }
 
+// The cursor may rest one past the last column after a ";": the next byte wraps first, so a
+// line that fills the row exactly does not leave an empty row behind it.
+void Machine::print_bytes(std::string_view bytes) {
+    for (const char byte : bytes) {
+        if (text_.column > TextColumns(screen_)) NextRow(screen_, text_);
+        draw_glyph(static_cast<std::uint8_t>(byte), text_.row, text_.column);
+        ++text_.column;
+    }
+}
+
+void Machine::PRINT(std::string_view text, PrintEnd end) {
+    print_bytes(text);
+    if (end == PrintEnd::NewLine) {
+        NextRow(screen_, text_);
+        dirty_ = true;
+    }
+}
+
 void Machine::PRINT(float number, PrintEnd end) {
-    (void)number;
-    PRINT(std::string_view("   "), end);
+    std::array<char, 64> digits{};
+    PRINT(std::string_view(digits.data(), FormatNumber(number, digits)), end);
 }
 
 } // namespace screen

@@ -1,0 +1,24 @@
+#pragma once
+// The runner's command line:
+//     dice-race-replay (--keys FILE | --type TEXT) [--seed N] [--trace FILE] [--shots DIR]
+//                      [--final FILE] [--wav FILE] [--poll-limit N]
+
+#include "runner/replay.h"
+
+#include <istream>
+#include <string>
+
+namespace runner {
+
+enum class CommandLine {
+    Run,  // settings filled, the script read and checked
+    Help, // message holds the usage
+    Bad,  // message holds one line saying what is wrong and where
+};
+
+// Reads the options and the key script (from its file, standard input or the command line) and
+// checks all of it before anything runs or is written.
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::istream& standard_input,
+                             ReplaySettings& settings, std::string& message);
+
+} // namespace runner

@@ -1,0 +1,141 @@
+#include "runner/replay.h"
+
+#include "game/program.h"
+#include "runner/output_file.h"
+#include "runner/png.h"
+#include "runner/trace.h"
+#include "runner/wav.h"
+#include "screen/machine.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <system_error>
+
+namespace runner {
+
+namespace {
+
+// Watches the program's reads: numbers the records, writes the trace and takes the pictures.
+class Recorder final : public screen::ReadObserver {
+  public:
+    Recorder(const ReplaySettings& settings, ReplayResult& result, const game::GameState& state,
+             const screen::Machine& machine)
+        : settings_(settings), result_(result), state_(state), machine_(machine) {}
+
+    bool open(std::string& error) {
+        if (!settings_.trace) return true;
+        if (!trace_file_.create(*settings_.trace, error)) return false;
+        trace_.open(trace_file_.temporary(), std::ios::binary | std::ios::trunc);
+        if (!trace_) {
+            error = "cannot write " + settings_.trace->string();
+            return false;
+        }
+        return true;
+    }
+
+    void blocking_read_starts() override {
+        if (!settings_.shots || !result_.error.empty()) return;
+        // Named after the record this read will produce, whether or not it gets its key.
+        std::array<char, 32> name{};
+        std::snprintf(name.data(), name.size(), "%04llu.png",
+                      static_cast<unsigned long long>(result_.records + 1));
+        std::string error;
+        if (!WritePng((*settings_.shots / name.data()).string(), machine_.screen(), error))
+            fail(error);
+    }
+
+    void key_taken(screen::Statement statement, screen::Key key, int empty_polls) override {
+        ++result_.records;
+        record(KeyRecord(result_.records, statement, key,
+                         empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
+                         state_));
+    }
+
+    void line_taken(const screen::Text& line) override {
+        ++result_.records;
+        record(LineRecord(result_.records, line, mode(), state_));
+    }
+
+    void finish(screen::ProgramEnd::Why why) {
+        record(EndRecord(why, mode(), state_));
+        if (!settings_.trace || !result_.error.empty()) return;
+        trace_.close();
+        std::string error;
+        if (!trace_ ) fail("cannot write " + settings_.trace->string());
+        else if (!trace_file_.commit(error)) fail(error);
+    }
+
+  private:
+    int mode() const { return machine_.screen().mode; }
+
+    void record(std::string line) {
+        if (settings_.trace && result_.error.empty()) {
+            trace_ << line << '\n';
+            if (!trace_) fail("cannot write " + settings_.trace->string());
+        }
+        if (settings_.keep_trace) result_.trace.push_back(std::move(line));
+    }
+
+    // Keeps the first fault; the outputs still to come are not written.
+    void fail(const std::string& error) {
+        if (result_.error.empty()) result_.error = error;
+        trace_file_.discard();
+    }
+
+    const ReplaySettings& settings_;
+    ReplayResult& result_;
+    const game::GameState& state_;
+    const screen::Machine& machine_;
+    PendingFile trace_file_;
+    std::ofstream trace_;
+};
+
+bool WriteSound(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
+                std::string& error) {
+    PendingFile pending;
+    if (!pending.create(path, error)) return false;
+    if (!WriteWav(pending.temporary(), samples, screen::SampleRate, error)) return false;
+    return pending.commit(error);
+}
+
+void Play(game::GameState& state, screen::Machine& machine, ReplayResult& result) {
+    try {
+        game::RunProgram(state, machine);
+    } catch (const screen::ProgramEnd& end) {
+        result.end = end.why;
+    }
+}
+
+} // namespace
+
+ReplayResult Run(const ReplaySettings& settings) {
+    ReplayResult result;
+    result.state = std::make_unique<game::GameState>();
+    screen::HeadlessBackend backend(settings.script, settings.poll_limit);
+    const bool keep_sound = settings.keep_sound || settings.wav.has_value();
+    backend.keep_sound(keep_sound);
+    auto machine = std::make_unique<screen::Machine>(backend);
+    machine->fix_seed(settings.seed);
+    Recorder recorder(settings, result, *result.state, *machine);
+    machine->set_observer(&recorder);
+
+    std::error_code failed;
+    if (settings.shots) std::filesystem::create_directories(*settings.shots, failed);
+    if (failed) {
+        result.error = "cannot make " + settings.shots->string() + ": " + failed.message();
+    } else if (recorder.open(result.error)) {
+        Play(*result.state, *machine, result);
+        recorder.finish(result.end);
+    }
+    machine->set_observer(nullptr);
+
+    result.screen = std::make_unique<screen::Screen>(machine->screen());
+    if (keep_sound) result.sound = backend.sound_heard();
+    if (result.error.empty() && settings.final_picture)
+        WritePng(settings.final_picture->string(), *result.screen, result.error);
+    if (result.error.empty() && settings.wav) WriteSound(*settings.wav, result.sound, result.error);
+    return result;
+}
+
+} // namespace runner

@@ -1,0 +1,55 @@
+#pragma once
+// One headless run of the game: a key script in; the trace, the pictures and the sound out.
+
+#include "game/game_state.h"
+#include "screen/backend.h"
+#include "screen/headless.h"
+#include "screen/screen.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+inline constexpr std::uint64_t DefaultPollLimit = 10000;
+
+struct ReplaySettings {
+    std::vector<screen::ScriptKey> script;
+    double seed = 0;
+    // Once the script is used up, N empty INKEY$ polls in a row return "" to the program and
+    // the next empty poll stops the run (0: the first one does).
+    std::uint64_t poll_limit = DefaultPollLimit;
+
+    // The outputs; each is written only when asked for.
+    std::optional<std::filesystem::path> trace; // JSON Lines
+    std::optional<std::filesystem::path> shots; // a directory for NNNN.png
+    std::optional<std::filesystem::path> final_picture;
+    std::optional<std::filesystem::path> wav;
+
+    // For tests in the same process: keep the trace's lines and the sound in the result.
+    bool keep_trace = false;
+    bool keep_sound = false;
+};
+
+struct ReplayResult {
+    screen::ProgramEnd::Why end = screen::ProgramEnd::Why::End;
+    std::uint64_t records = 0; // key and line records, the last record not counted
+    // A fault in writing an output (the run itself went on to its end); empty when none.
+    std::string error;
+
+    // The run as it stopped.
+    std::unique_ptr<game::GameState> state;
+    std::unique_ptr<screen::Screen> screen;
+    std::vector<std::string> trace;  // with keep_trace: every record, the last included
+    std::vector<std::int16_t> sound; // with keep_sound or a wav file
+};
+
+// Plays the program from its start until it stops. The settings are taken as they are: the
+// command line's checks come before this.
+ReplayResult Run(const ReplaySettings& settings);
+
+} // namespace runner
