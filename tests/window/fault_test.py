@@ -9,6 +9,7 @@ status 0. (No display at all is window_test.py's no_display.)
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -48,6 +49,20 @@ class FaultyGame(Game):
                 if line.strip() and not line.startswith("CRITICAL: ")]
 
 
+@contextlib.contextmanager
+def game_in_x(args, workdir, **audio):
+    """dice-race in an X server of its own, both gone again afterwards."""
+    display = Display()
+    game = None
+    try:
+        game = FaultyGame(display, args.game, workdir, **audio)
+        yield game
+    finally:
+        if game:
+            game.kill()
+        display.close()
+
+
 def replay_question(args, workdir):
     """The runner's picture of the replay question that RACE leads to."""
     shots, final, end, wav = run_replay(args.replay, [RACE], workdir)
@@ -61,10 +76,7 @@ def play_race(args, audio, what):
     most one thing on standard error, and end with status 0 on "n"."""
     with tempfile.TemporaryDirectory() as workdir:
         expected = replay_question(args, workdir)
-        display = Display()
-        game = None
-        try:
-            game = FaultyGame(display, args.game, workdir, **audio)
+        with game_in_x(args, workdir, **audio) as game:
             wait_title_wait(game, args.replay, workdir)
             game.type(RACE)
             wait_for_picture(game, expected, f"the replay question {what}", timeout=60)
@@ -75,10 +87,6 @@ def play_race(args, audio, what):
             if status != 0:
                 raise Failure(f"ended with status {status}")
             return messages
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_no_sound(args):
@@ -98,10 +106,7 @@ def case_sound_fails(args):
 def case_signal_in_race(args, number):
     """A signal while the dice cycle ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
-        display = Display()
-        game = None
-        try:
-            game = FaultyGame(display, args.game, workdir, SDL_AUDIODRIVER="dummy")
+        with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
             wait_title_wait(game, args.replay, workdir)
             game.type(" n2{Enter}A{Enter}B{Enter}")
             time.sleep(1)  # the first die cycles
@@ -110,10 +115,6 @@ def case_signal_in_race(args, number):
             print(f"{signal.Signals(number).name} in the race: status {status}")
             if status != 0:
                 raise Failure(f"ended with status {status}")
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_flood(args):
@@ -125,20 +126,13 @@ def case_flood(args):
         shots, _, _, _ = run_replay(args.replay, [" n"], workdir)
         if len(shots) < 3:
             raise Skip("the runner does not reach the count question yet")
-        display = Display()
-        game = None
-        try:
-            game = FaultyGame(display, args.game, workdir, SDL_AUDIODRIVER="dummy")
+        with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
             for _ in range(4):  # in bursts that xdotool types within its time limit
                 game.type("x" * 5000)
             wait_for_picture(game, Picture.load(shots[1]), "the computer question", timeout=90)
             game.type("n")
             wait_for_picture(game, Picture.load(shots[2]), "the count question after the flood")
             print("20,000 keys typed ahead; the game answered the next key")
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def tools_missing():
