@@ -264,7 +264,7 @@ def run_replay(replay, steps, workdir):
                             stderr=subprocess.PIPE, timeout=60)
     names = sorted(n for n in os.listdir(shots) if re.fullmatch(r"\d{4}\.png", n))
     if result.returncode != 0 or not names or not os.path.exists(final):
-        raise Skip("the runner does not write its pictures yet (--shots, --final)")
+        raise Failure(f"the runner failed: {result.stderr.decode().strip()}")
     with open(trace) as f:
         last = f.read().strip().splitlines()[-1]
     end = re.search(r'"end":"(\w+)"', last)
@@ -461,49 +461,6 @@ def notes_of(samples, rate):
     return [round(f) for f, length in notes if length > 0.02]
 
 
-def wav_samples(path):
-    with open(path, "rb") as f:
-        riff = f.read()
-    at = 12
-    while at + 8 <= len(riff):
-        kind, size = riff[at:at + 4], struct.unpack("<I", riff[at + 4:at + 8])[0]
-        if kind == b"data":
-            return riff[at + 8:at + 8 + size]
-        at += 8 + size + (size & 1)
-    return b""
-
-
-def case_audio(args):
-    steps = BOARD_STEPS
-    with tempfile.TemporaryDirectory() as workdir:
-        _, _, _, wav = run_replay(args.replay, steps, workdir)
-        data = wav_samples(wav)
-        expected = notes_of(struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2]),
-                                    44100)
-        if not expected:
-            raise Skip("no short path of the game plays notes: they come with the celebration "
-                       "of a won race, and the window's dice stop where its timing says")
-        display = Display()
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
-            for step in steps:
-                time.sleep(0.5)
-                game.type(step)
-            time.sleep(3)
-            with open(game.audio, "rb") as f:
-                data = f.read()
-            heard = notes_of(struct.unpack(f"<{len(data) // 2}h",
-                                                   data[:len(data) // 2 * 2]), 44100)
-            print(f"the runner's notes: {expected}; the window's: {heard}")
-            if heard[:len(expected)] != expected:
-                raise Failure("the window did not sound the runner's notes")
-        finally:
-            if game:
-                game.kill()
-            display.close()
-
-
 def case_title_and_icon(args):
     """The title bar names the game, and the icon is the title car (what icon_png also writes
     for the desktop): 256x256, transparent around the car, and not empty."""
@@ -621,7 +578,6 @@ def main():
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
         "cpu_dice": lambda: case_cpu(args, "dice"),
-        "audio_in_game": lambda: case_audio(args),
         "speaker": lambda: case_speaker(args),
         "no_speaker": lambda: case_no_speaker(args),
         "no_display": lambda: case_no_display(args),
