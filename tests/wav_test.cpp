@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -62,9 +63,9 @@ TEST(WriteWav, AFailedWriteInPlaceLeavesTheTargetBe) {
     const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
     std::thread reader([&fifo] {
         const int fd = ::open(fifo.c_str(), O_RDONLY);
-        char bytes[16];
         if (fd >= 0) {
-            (void)::read(fd, bytes, sizeof bytes);
+            std::array<char, 16> bytes{};
+            (void)::read(fd, bytes.data(), bytes.size());
             ::close(fd);
         }
     });

@@ -8,7 +8,6 @@ namespace {
 
 using screen::Key;
 using web::KeyOutcome;
-using web::Modifiers;
 using web::TranslateKey;
 using Action = KeyOutcome::Action;
 
