@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/car_token.h"
 #include "board/track.h"
+#include "game/pace.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -68,8 +69,8 @@ const std::map<std::string, Kind>& Kinds() {
         {"title_presents_word",
          [](const bench::Frame& f) { return InTitle(f) && f.presents > 0 && f.title == 0; }},
         {"title_word", [](const bench::Frame& f) { return InTitle(f) && f.title != 0; }},
-        {"drive", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, 100); }},
-        {"fireworks", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, 15); }},
+        {"drive", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, game::pace::DriveRate); }},
+        {"fireworks", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, game::pace::FireworksRate); }},
     };
     return kinds;
 }
@@ -104,7 +105,12 @@ const std::map<std::string, Pick>& Heaviest(const std::vector<screen::ScriptKey>
 // The heaviest frame of its kind, timed again in each of a fixed number of whole games.
 void BM_Frame(benchmark::State& state, const char* kind) {
     const std::vector<screen::ScriptKey> script = bench::LoadScript("two-players.keys");
-    const Pick pick = Heaviest(script).at(kind);
+    const auto found = Heaviest(script).find(kind);
+    if (found == Heaviest(script).end()) {
+        state.SkipWithError("no frame of this kind in the game");
+        return;
+    }
+    const Pick pick = found->second;
     for (auto _ : state) {
         const std::vector<bench::Frame> frames = bench::TimeFrames(script);
         state.SetIterationTime(frames.at(pick.index).seconds);

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             budget -= static_cast<std::int64_t>(n);
         }
     }
-    if (settings.octave < 0 || settings.octave > 6 || settings.tempo < 32 ||
-        settings.tempo > 255 || settings.length < 1 || settings.length > 64)
+    if (settings.octave < 0 || settings.octave > 6 || settings.tempo < 32 || settings.tempo > 255 ||
+        settings.length < 1 || settings.length > 64)
         std::abort();
     return 0;
 }

@@ -25,7 +25,8 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
 }
 
 void PutTag(std::uint8_t* at, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(tag[i]);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(tag[i]);
 }
 
 struct FileCloser {
@@ -53,9 +54,9 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
     Put32(&header[4], HeaderBytes - 8 + data_bytes);
     PutTag(&header[8], "WAVE");
     PutTag(&header[12], "fmt ");
-    Put32(&header[16], 16);              // the size of this format block
-    Put16(&header[20], 1);               // PCM
-    Put16(&header[22], 1);               // one channel
+    Put32(&header[16], 16); // the size of this format block
+    Put16(&header[20], 1);  // PCM
+    Put16(&header[22], 1);  // one channel
     Put32(&header[24], sample_rate);
     Put32(&header[28], sample_rate * 2); // bytes a second
     Put16(&header[32], 2);               // bytes a sample frame

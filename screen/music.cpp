@@ -18,9 +18,13 @@ constexpr int NumberCeiling = 1'000'000;
 // Semitones above C of the letters A..G.
 constexpr std::array<int, 7> LetterSemitone = {9, 11, 0, 2, 4, 5, 7};
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 double SoundingPart(Articulation articulation) {
     switch (articulation) {
@@ -36,13 +40,18 @@ double SoundingPart(Articulation articulation) {
 
 } // namespace
 
-double NoteFrequency(int note) { return 440.0 * std::exp2((note - 34) / 12.0); }
+double NoteFrequency(int note) {
+    return 440.0 * std::exp2((note - 34) / 12.0);
+}
 
-bool MusicParser::at(char c) const { return at_ < music_.size() && Upper(music_[at_]) == c; }
+bool MusicParser::at(char c) const {
+    return at_ < music_.size() && Upper(music_[at_]) == c;
+}
 
 int MusicParser::number_or(int missing) {
     std::size_t i = at_;
-    while (i < music_.size() && music_[i] == ' ') ++i;
+    while (i < music_.size() && music_[i] == ' ')
+        ++i;
     if (i == music_.size() || !IsDigit(music_[i])) return missing;
     int value = 0;
     for (; i < music_.size() && IsDigit(music_[i]); ++i)
@@ -123,10 +132,14 @@ bool MusicParser::next(Tone& tone) {
             settings_.tempo = std::clamp(number_or(settings_.tempo), 32, 255);
             break;
         case 'M':
-            if (at('N')) settings_.articulation = Articulation::Normal;
-            else if (at('L')) settings_.articulation = Articulation::Legato;
-            else if (at('S')) settings_.articulation = Articulation::Staccato;
-            else if (!at('F') && !at('B')) break; // a lone M: the next character stands alone
+            if (at('N'))
+                settings_.articulation = Articulation::Normal;
+            else if (at('L'))
+                settings_.articulation = Articulation::Legato;
+            else if (at('S'))
+                settings_.articulation = Articulation::Staccato;
+            else if (!at('F') && !at('B'))
+                break; // a lone M: the next character stands alone
             ++at_;
             break;
         default:
@@ -138,17 +151,16 @@ bool MusicParser::next(Tone& tone) {
 
 ToneSamples::ToneSamples(const Tone& tone) {
     total_ = std::llround(tone.seconds * SampleRate);
-    sounding_ = std::clamp<std::int64_t>(
-        std::llround(static_cast<double>(total_) * tone.sounding), 0, total_);
+    sounding_ = std::clamp<std::int64_t>(std::llround(static_cast<double>(total_) * tone.sounding),
+                                         0, total_);
     if (tone.note == 0) sounding_ = 0;
     ramp_ = std::min<std::int64_t>(RampSamples, sounding_ / 2);
     cycles_per_sample_ = tone.note == 0 ? 0.0 : NoteFrequency(tone.note) / SampleRate;
 }
 
 std::size_t ToneSamples::render(std::span<std::int16_t> out) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int64_t>(total_ - position_,
-                                                        static_cast<std::int64_t>(out.size())));
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(total_ - position_, static_cast<std::int64_t>(out.size())));
     for (std::size_t k = 0; k < count; ++k, ++position_) {
         if (position_ >= sounding_ || ramp_ == 0) {
             out[k] = 0;

@@ -39,9 +39,9 @@ struct MusicSettings {
 };
 
 struct Tone {
-    int note = 0;         // 1..84, 0 for a rest or a pause
-    double seconds = 0;   // the whole length, sounding and silent parts together
-    double sounding = 0;  // the part of it that sounds, 0..1 (0 for a rest)
+    int note = 0;        // 1..84, 0 for a rest or a pause
+    double seconds = 0;  // the whole length, sounding and silent parts together
+    double sounding = 0; // the part of it that sounds, 0..1 (0 for a rest)
 };
 
 double NoteFrequency(int note);

@@ -1,5 +1,4 @@
 #include "screen/machine.h"
-
 #include "screen/music.h"
 
 namespace screen {

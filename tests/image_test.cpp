@@ -136,6 +136,51 @@ TEST(Put, ClipsAtEveryEdgeAndWritesNothingOffTheScreen) {
     }
 }
 
+// Pictures of every width class (under a group of eight, whole groups, past 256 pixels), their
+// plane bytes random, the bits past the right edge included, in buffers of exactly their size,
+// put whole and cut: every pixel is its four plane bits, and nothing beside the picture changes.
+TEST(Put, EveryPixelIsItsFourPlaneBits) {
+    std::uint32_t seed = 99;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    struct Place {
+        int x, y;
+    };
+    for (const int width : {1, 7, 8, 9, 31, 32, 33, 231, 255, 256, 257, 300, 640}) {
+        const int height = 5;
+        const std::size_t plane = static_cast<std::size_t>(width + 7) / 8;
+        Bytes picture(screen::Machine::ImageBytes(width, height));
+        picture[0] = static_cast<std::uint8_t>(width & 0xFF);
+        picture[1] = static_cast<std::uint8_t>(width >> 8);
+        picture[2] = height;
+        for (std::size_t i = 4; i < picture.size(); ++i)
+            picture[i] = next();
+        const auto colour = [&](int x, int y) {
+            int c = 0;
+            for (int p = 0; p < 4; ++p) {
+                const std::uint8_t byte = picture[4 + (y * 4 + p) * plane + x / 8];
+                c |= ((byte >> (7 - x % 8)) & 1) << p;
+            }
+            return c;
+        };
+        for (const Place at :
+             {Place{0, 0}, Place{3, 7}, Place{640 - width, 475}, Place{-5, 2}, Place{600, 100}}) {
+            SCOPED_TRACE(testing::Message() << width << " at " << at.x << "," << at.y);
+            Rig rig;
+            rig.m->LINE(0, 0, 639, 479, 12, screen::LineShape::FilledBox);
+            rig.m->PUT(float(at.x), float(at.y), picture);
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const int px = x - at.x, py = y - at.y;
+                    const bool inside = px >= 0 && px < width && py >= 0 && py < height;
+                    ASSERT_EQ(rig.at(x, y), inside ? colour(px, py) : 12) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Put, RefusesABufferShorterThanItsHeaderClaims) {
     Rig source;
     DrawPattern(*source.m, 0, 0, 16, 4);

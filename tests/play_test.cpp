@@ -2,10 +2,9 @@
 #include "screen/machine.h"
 #include "screen/music.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <span>
@@ -23,7 +22,8 @@ using screen::Tone;
 std::vector<Tone> Parse(std::string_view music, MusicSettings& settings) {
     std::vector<Tone> tones;
     MusicParser parser(music, settings);
-    for (Tone tone; parser.next(tone);) tones.push_back(tone);
+    for (Tone tone; parser.next(tone);)
+        tones.push_back(tone);
     return tones;
 }
 
@@ -120,7 +120,8 @@ TEST(MusicParser, ReadsEachCommand) {
 TEST(MusicParser, ScaleAndSettingsCarryOverFromOneTextToTheNext) {
     MusicSettings settings;
     std::vector<int> notes;
-    for (const Tone& tone : Parse("CDEFGAB>C", settings)) notes.push_back(tone.note);
+    for (const Tone& tone : Parse("CDEFGAB>C", settings))
+        notes.push_back(tone.note);
     EXPECT_EQ(notes, (std::vector<int>{49, 51, 53, 54, 56, 58, 60, 61}));
     EXPECT_EQ(settings.octave, 5);
 
@@ -137,7 +138,8 @@ TEST(MusicParser, RandomTextsStayInBounds) {
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         std::string music(random() % 48, ' ');
-        for (char& c : music) c = alphabet[random() % alphabet.size()];
+        for (char& c : music)
+            c = alphabet[random() % alphabet.size()];
         SCOPED_TRACE(music);
         MusicSettings settings;
         const std::vector<Tone> tones = Parse(music, settings);
@@ -185,12 +187,15 @@ double Frequency(std::span<const std::int16_t> samples) {
 
 int Peak(std::span<const std::int16_t> samples) {
     int peak = 0;
-    for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
 }
 
 TEST_F(Play, SoundsEfcAtTheDefaults) {
+    ASSERT_EQ(backend.presents(), 0u);
     machine->PLAY("EFC");
+    EXPECT_EQ(backend.presents(), 1u); // what was drawn is up on the screen while the notes sound
     const std::size_t note = SampleRate / 2;
     ASSERT_EQ(heard().size(), 3 * note);
     EXPECT_NEAR(backend.clock(), 1.5, 1e-9);

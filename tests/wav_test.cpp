@@ -1,17 +1,15 @@
 #include "runner/wav.h"
 
-#include <gtest/gtest.h>
-
+#include <array>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-
-#include <array>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,12 +26,14 @@ TEST(WriteWav, WritesMono16BitPcm) {
     const std::int16_t samples[] = {0, 1, -2, 32767, -32768};
     std::string error;
     ASSERT_TRUE(runner::WriteWav(path.string(), samples, 44100, error)) << error;
+    // clang-format off
     const std::vector<std::uint8_t> expected = {
-        'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E',        // 36 + 10 data bytes
-        'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,                // PCM, one channel
-        0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0, 16, 0,         // 44100 Hz, 88200 B/s, 16 bit
-        'd', 'a', 't', 'a', 10, 0, 0, 0,                            //
-        0, 0, 1, 0, 0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80};            // little-endian samples
+        'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E', // 36 + 10 data bytes
+        'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,         // PCM, one channel
+        0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0, 16, 0,  // 44100 Hz, 88200 B/s, 16 bits
+        'd', 'a', 't', 'a', 10, 0, 0, 0,
+        0, 0, 1, 0, 0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80};     // the samples, little-endian
+    // clang-format on
     EXPECT_EQ(ReadBytes(path), expected);
 
     ASSERT_TRUE(runner::WriteWav(path.string(), {}, 8000, error)) << error;
@@ -45,8 +45,7 @@ TEST(WriteWav, WritesMono16BitPcm) {
 }
 
 TEST(WriteWav, FailsCleanlyWhereItCannotWrite) {
-    const auto path =
-        std::filesystem::path(testing::TempDir()) / "no-such-folder" / "sound.wav";
+    const auto path = std::filesystem::path(testing::TempDir()) / "no-such-folder" / "sound.wav";
     const std::int16_t samples[] = {1, 2, 3};
     std::string error;
     EXPECT_FALSE(runner::WriteWav(path.string(), samples, 44100, error));

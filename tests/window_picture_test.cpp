@@ -4,6 +4,7 @@
 #include "window/present_pacer.h"
 #include "window/sharp_scaler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,8 +39,8 @@ TEST_P(SharpScalerTest, SharpAtEveryScale) {
     const Scale p = GetParam();
     const auto s = Noise(p.mode);
     window::SharpScaler scaler;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(p.width * p.height));
-    scaler.scale(*s, p.width, p.height, out.data(), p.width);
+    scaler.update(*s, p.width, p.height);
+    const std::uint32_t* out = scaler.pixels();
     auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y * p.width + x)]; };
     if (p.exact_at_centres) {
         for (int sy = 0; sy < s->height; ++sy)
@@ -73,6 +74,24 @@ INSTANTIATE_TEST_SUITE_P(Scales, SharpScalerTest,
                                          Scale{7, 640, 480, true}, Scale{7, 1280, 960, true},
                                          Scale{7, 853, 640, true}, Scale{7, 931, 698, true},
                                          Scale{12, 853, 640, false}, Scale{12, 700, 525, false}));
+
+// A change redraws only the rows it touches, and leaves the picture as a full redraw would.
+TEST(SharpScaler, RedrawsOnlyWhatChanged) {
+    auto s = Noise(7);
+    window::SharpScaler scaler;
+    EXPECT_EQ(scaler.update(*s, 853, 640).count, 640);
+    EXPECT_EQ(scaler.update(*s, 853, 640).count, 0);
+    s->at(100, 50) = static_cast<screen::Colour>(s->at(100, 50) ^ 9);
+    scaler.update(*s, 853, 640);
+    const auto band = scaler.changed();
+    EXPECT_GT(band.count, 0);
+    EXPECT_LE(band.count, 6); // row 50 and its blends with rows 49 and 51
+    EXPECT_LE(band.first, 50 * 640 / 200 + 1);
+    EXPECT_GE(band.first + band.count, 51 * 640 / 200 - 1);
+    window::SharpScaler fresh;
+    fresh.update(*s, 853, 640);
+    EXPECT_TRUE(std::equal(scaler.pixels(), scaler.pixels() + 853 * 640, fresh.pixels()));
+}
 
 // A simulated display: a vsynced present blocks until the next blank. The game offers a
 // picture at every tick of its rate, as Machine::frame does, and the window presents it only

@@ -242,12 +242,17 @@ struct SdlBackend::Impl {
             scaled_w = scaled ? view.w : 0;
             scaled_h = scaled ? view.h : 0;
             if (!scaled) return;
+            scaler.invalidate();
         }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) != 0) return;
-        scaler.scale(*shown, view.w, view.h, static_cast<std::uint32_t*>(pixels), pitch / 4);
-        SDL_UnlockTexture(scaled);
+        scaler.update(*shown, view.w, view.h);
+        const int first = scaler.changed().first, count = scaler.changed().count;
+        if (count > 0) {
+            SDL_Rect rows;
+            rows.x = 0, rows.y = first, rows.w = view.w, rows.h = count;
+            SDL_UpdateTexture(scaled, &rows,
+                              scaler.pixels() + static_cast<std::ptrdiff_t>(first) * view.w,
+                              view.w * 4);
+        }
         SDL_RenderCopy(renderer, scaled, nullptr, &view);
     }
 

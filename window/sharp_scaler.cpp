@@ -42,23 +42,42 @@ void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* 
     }
 }
 
-void SharpScaler::scale(const screen::Screen& screen, int width, int height, std::uint32_t* out,
-                        int pitch) {
-    if (width <= 0 || height <= 0) return;
+SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
     if (screen.width != source_w_ || width != target_w_) {
         source_w_ = screen.width, target_w_ = width;
         Plan(source_w_, target_w_, columns_);
         upper_.resize(static_cast<std::size_t>(width));
         lower_.resize(static_cast<std::size_t>(width));
+        valid_ = false;
     }
     if (screen.height != source_h_ || height != target_h_) {
         source_h_ = screen.height, target_h_ = height;
         Plan(source_h_, target_h_, rows_);
+        valid_ = false;
     }
+    out_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto row_bytes = static_cast<std::size_t>(source_w_);
+    for (int y = 0; y < source_h_; ++y) {
+        const screen::Colour* now = screen.row(y);
+        screen::Colour* before = previous_.data() + static_cast<std::ptrdiff_t>(y) * source_w_;
+        changed_[static_cast<std::size_t>(y)] =
+            !valid_ || !std::equal(now, now + row_bytes, before);
+        if (changed_[static_cast<std::size_t>(y)]) std::copy(now, now + row_bytes, before);
+    }
+    valid_ = true;
+
+    Band band{height, 0};
+    int last = -1;
     upper_row_ = lower_row_ = -1;
     for (int y = 0; y < height; ++y) {
         const Tap& tap = rows_[static_cast<std::size_t>(y)];
-        std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        if (!changed_[static_cast<std::size_t>(tap.a)] &&
+            !changed_[static_cast<std::size_t>(tap.b)])
+            continue;
+        band.first = std::min(band.first, y);
+        last = y;
+        std::uint32_t* line = out_.data() + static_cast<std::ptrdiff_t>(y) * width;
         if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
             // Most rows show one screen row alone: straight to the output.
             blend_row(screen, tap.a, line);
@@ -79,6 +98,12 @@ void SharpScaler::scale(const screen::Screen& screen, int width, int height, std
             line[x] = Mix(upper_[static_cast<std::size_t>(x)], lower_[static_cast<std::size_t>(x)],
                           tap.weight);
     }
+    if (last >= 0)
+        band.count = last - band.first + 1;
+    else
+        band.first = 0;
+    band_ = band;
+    return band;
 }
 
 } // namespace window

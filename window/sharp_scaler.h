@@ -6,6 +6,7 @@
 
 #include "screen/screen.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,21 @@ namespace window {
 
 class SharpScaler {
   public:
-    // Fills `out` (width x height pixels 0x00RRGGBB, rows `pitch` pixels apart) with the screen.
-    void scale(const screen::Screen& screen, int width, int height, std::uint32_t* out, int pitch);
+    // The output rows that changed.
+    struct Band {
+        int first = 0, count = 0;
+    };
+
+    // Brings the picture (width x height pixels 0x00RRGGBB, row by row) up to date with the
+    // screen, and returns the rows it drew. Only rows whose screen rows changed since the last
+    // call are drawn again: an animation changes a small part of the screen, and at its pace
+    // redrawing the rest would be most of the window's work.
+    Band update(const screen::Screen& screen, int width, int height);
+    // The rows the last update drew.
+    Band changed() const { return band_; }
+    const std::uint32_t* pixels() const { return out_.data(); }
+    // The next update draws everything.
+    void invalidate() { valid_ = false; }
 
   private:
     // Where one output pixel takes its colour along an axis: from source pixels a and b, with
@@ -27,8 +41,12 @@ class SharpScaler {
 
     int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;
     std::vector<Tap> columns_, rows_;
-    std::vector<std::uint32_t> upper_, lower_;
+    std::vector<std::uint32_t> out_, upper_, lower_;
     int upper_row_ = -1, lower_row_ = -1;
+    bool valid_ = false;
+    Band band_;
+    std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight> previous_{};
+    std::array<bool, screen::MaxHeight> changed_{};
 };
 
 } // namespace window

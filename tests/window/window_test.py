@@ -351,12 +351,7 @@ def case_close(args, how, when):
                 wait_title_wait(game, args.replay, workdir)
             elif when == "line input":
                 # Half way through the answer to the player count.
-                steps = [" ", "n", "1"]
-                shots, final, _, _ = run_replay(args.replay, steps, workdir)
-                for shot, step in zip(shots, steps):
-                    wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
-                    game.type(step)
-                wait_for_picture(game, Picture.load(final), "the count half typed")
+                play_steps(game, args.replay, [" ", "n", "1"], workdir)
             else:
                 time.sleep(0.2)  # inside the opening title
             start = time.monotonic()
@@ -399,6 +394,27 @@ def case_close_during_play(args):
             display.close()
 
 
+def play_steps(game, replay, steps, workdir):
+    """Types the steps, each at the read where the runner's picture for the same keys shows,
+    and, when the run ends waiting at a read, for the runner's last picture."""
+    shots, final, end, _ = run_replay(replay, steps, workdir)
+    for shot, step in zip(shots, steps):
+        wait_for_picture(game, Picture.load(shot), os.path.basename(shot))
+        game.type(step)
+    if end == "keys":
+        wait_for_picture(game, Picture.load(final), "the last picture")
+
+
+def check_animation_share(game, what, seconds):
+    before = game.screenshot()
+    share = game.cpu_share(seconds)
+    if game.screenshot().rgb == before.rgb:
+        raise Skip(f"nothing animates: {what}")
+    print(f"{what}: {share:.2%} of a core")
+    if share > 0.10:
+        raise Failure("more than 10% of a core while animating")
+
+
 def case_cpu(args, what):
     with tempfile.TemporaryDirectory() as workdir:
         display = Display()
@@ -411,14 +427,13 @@ def case_cpu(args, what):
                 print(f"waiting for a key: {share:.2%} of a core")
                 if share > 0.01:
                     raise Failure("more than 1% of a core while waiting")
+            elif what == "dice":
+                play_steps(game, args.replay, [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"],
+                           workdir)
+                time.sleep(0.5)  # the board is drawn; the first die cycles
+                check_animation_share(game, "cycling dice on the board", 3)
             else:
-                before = game.screenshot()
-                share = game.cpu_share(2)
-                if game.screenshot().rgb == before.rgb:
-                    raise Skip("nothing animates at the start yet (the opening title)")
-                print(f"during the opening title: {share:.2%} of a core")
-                if share > 0.10:
-                    raise Failure("more than 10% of a core while animating")
+                check_animation_share(game, "during the opening title", 2)
         finally:
             if game:
                 game.kill()
@@ -605,6 +620,7 @@ def main():
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
+        "cpu_dice": lambda: case_cpu(args, "dice"),
         "audio_in_game": lambda: case_audio(args),
         "speaker": lambda: case_speaker(args),
         "no_speaker": lambda: case_no_speaker(args),

@@ -55,7 +55,7 @@ int main() {
     for (const float value : Specials)
         Print(value);
     for (int i = 0; i < 20000; ++i) {
-        const float value = std::bit_cast<float>(Next());
+        const auto value = std::bit_cast<float>(Next());
         if (std::isfinite(value)) Print(value);
     }
     for (int i = 0; i < 5000; ++i) // the game's own range: small fractions and whole numbers
