@@ -1,5 +1,6 @@
 #include "runner/wav.h"
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -61,9 +62,9 @@ TEST(WriteWav, AFailedWriteInPlaceLeavesTheTargetBe) {
     const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
     std::thread reader([&fifo] {
         const int fd = ::open(fifo.c_str(), O_RDONLY);
-        char bytes[16];
         if (fd >= 0) {
-            (void)::read(fd, bytes, sizeof bytes);
+            std::array<char, 16> bytes{};
+            (void)::read(fd, bytes.data(), bytes.size());
             ::close(fd);
         }
     });

@@ -20,9 +20,12 @@ cmake --build --preset sanitize -j"$jobs" >/dev/null
 step "the test suite under the sanitizers"
 ctest --preset sanitize -j"$jobs"
 
-step "$soak_games random games under the sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-sanitize/dice-race-soak "$soak_games" "${SOAK_SEED:-1}"
+# In the plain build, where a game takes a millisecond or so; the suite above has already played
+# fifty of them under the sanitizers (Soak.FiftyRandomGamesKeepEveryRule).
+step "$soak_games random games"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target dice-race-soak >/dev/null
+build/dice-race-soak "$soak_games" "${SOAK_SEED:-1}"
 
 step "fuzzing, $fuzz_seconds s a harness"
 tools/fuzz.sh "$fuzz_seconds"

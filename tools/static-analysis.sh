@@ -30,5 +30,5 @@ cppcheck -j "$(nproc)" --enable=warning,performance,portability,style --std=c++2
     --library=googletest --inline-suppr --suppressions-list=tools/cppcheck-suppressions.txt \
     -I . -I "$build/generated" --suppress=missingIncludeSystem --error-exitcode=1 -q \
     --template='{file}:{line}: {severity} {id}: {message}' \
-    screen game board turns presentation runner window soak fuzz tools tests bench
+    screen game board turns presentation runner window web soak fuzz tools tests bench
 echo "  clean"
