@@ -9,7 +9,6 @@ status 0. (No display at all is window_test.py's no_display.)
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
-import contextlib
 import os
 import signal
 import subprocess
@@ -18,12 +17,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
+from window_test import (Failure, Game, Picture, Skip, arguments,  # noqa: E402
                          run_case, run_replay, wait_for_picture, wait_title_wait)
+from window_test import game_in_x as window_game_in_x  # noqa: E402
 
 # One human who stops every die with a key typed ahead (and so never throws a 6), against the
-# computer, whose dice the seed decides: the race runs to the winner's celebration, and the keys
-# left over answer nothing at the replay question, which stays.
+# computer, whose dice fall as the clock seeds them: the race runs to the winner's celebration,
+# and the keys left over answer nothing at the replay question, which stays.
 RACE = " T1{Enter}A{Enter}" + " " * 3000
 
 
@@ -34,7 +34,7 @@ class FaultyGame(Game):
         self.display = display
         self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
         self.process = subprocess.Popen(
-            [game], env=display.env(DICE_RACE_SEED="0", **audio),
+            [game], env=display.env(**audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
         out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
                           "--pid", str(self.process.pid))
@@ -49,18 +49,10 @@ class FaultyGame(Game):
                 if line.strip() and not line.startswith("CRITICAL: ")]
 
 
-@contextlib.contextmanager
 def game_in_x(args, workdir, **audio):
-    """dice-race in an X server of its own, both gone again afterwards."""
-    display = Display()
-    game = None
-    try:
-        game = FaultyGame(display, args.game, workdir, **audio)
-        yield game
-    finally:
-        if game:
-            game.kill()
-        display.close()
+    """dice-race with the sound device of our choosing, in an X server of its own."""
+    return window_game_in_x(
+        args, workdir, make=lambda display, game, folder: FaultyGame(display, game, folder, **audio))
 
 
 def replay_question(args, workdir):

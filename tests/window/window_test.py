@@ -7,6 +7,7 @@ Each case starts its own Xvfb. Exit status 0: passed; 77: skipped (says why); el
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import re
@@ -288,13 +289,25 @@ def wait_title_wait(game, replay, workdir):
         raise Failure("the picture never held still")
 
 
+
+@contextlib.contextmanager
+def game_in_x(args, workdir, size=(1024, 768), make=None):
+    """dice-race in an X server of its own, both gone again afterwards. `make` builds the game
+    (display, path, workdir) when a case needs another kind than Game."""
+    display = Display(*size)
+    game = None
+    try:
+        game = (make or Game)(display, args.game, workdir)
+        yield game
+    finally:
+        if game:
+            game.kill()
+        display.close()
+
 def case_pictures(args, steps):
     with tempfile.TemporaryDirectory() as workdir:
         shots, final, end, _ = run_replay(args.replay, steps, workdir)
-        display = Display()
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
+        with game_in_x(args, workdir) as game:
             for i, shot in enumerate(shots):
                 wait_for_picture(game, Picture.load(shot), f"read {os.path.basename(shot)}")
                 if i < len(steps):
@@ -307,10 +320,6 @@ def case_pictures(args, steps):
                 wait_for_picture(game, Picture.load(final), "the last picture")
             print(f"{len(shots)} reads match" + {"END": ", and the game ended at END",
                                                   "keys": ", and so does the last picture"}.get(end, ""))
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_resized(args):
@@ -319,34 +328,24 @@ def case_resized(args):
     with tempfile.TemporaryDirectory() as workdir:
         shots, _, _, _ = run_replay(args.replay, [""], workdir)
         expected = Picture.load(shots[0])
-        display = Display(2048, 1536)
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
+        with game_in_x(args, workdir, size=(2048, 1536)) as game:
             size = game.screenshot()
             if (size.width, size.height) != (1920, 1440):
                 raise Failure(f"opened at {size.width}x{size.height}, not 1920x1440")
             wait_for_picture(game, expected, "at 1920x1440")
-            display.run("xdotool", "windowmove", "--sync", game.window, "0", "0")
+            game.display.run("xdotool", "windowmove", "--sync", game.window, "0", "0")
             for width, height in ((1280, 960), (1000, 640), (700, 700)):
-                display.run("xdotool", "windowsize", "--sync", game.window, str(width),
+                game.display.run("xdotool", "windowsize", "--sync", game.window, str(width),
                             str(height))
                 exact = width * 3 == height * 4 and width % expected.width == 0
                 wait_for_picture(game, expected, f"at {width}x{height}", exact=exact)
             print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_close(args, how, when):
     """Closing the window, or a signal, ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
-        display = Display()
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
+        with game_in_x(args, workdir) as game:
             if when == "question":
                 wait_title_wait(game, args.replay, workdir)
             elif when == "line input":
@@ -363,10 +362,6 @@ def case_close(args, how, when):
             if status != 0:
                 raise Failure(f"ended with status {status}")
             print(f"ended with status 0 in {time.monotonic() - start:.3f} s")
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_close_during_play(args):
@@ -417,10 +412,7 @@ def check_animation_share(game, what, seconds):
 
 def case_cpu(args, what):
     with tempfile.TemporaryDirectory() as workdir:
-        display = Display()
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
+        with game_in_x(args, workdir) as game:
             if what == "waiting":
                 wait_title_wait(game, args.replay, workdir)
                 share = game.cpu_share(3)
@@ -434,10 +426,6 @@ def case_cpu(args, what):
                 check_animation_share(game, "cycling dice on the board", 3)
             else:
                 check_animation_share(game, "during the opening title", 2)
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def notes_of(samples, rate):
@@ -465,12 +453,9 @@ def case_title_and_icon(args):
     """The title bar names the game, and the icon is the title car (what icon_png also writes
     for the desktop): 256x256, transparent around the car, and not empty."""
     with tempfile.TemporaryDirectory() as workdir:
-        display = Display()
-        game = None
-        try:
-            game = Game(display, args.game, workdir)
-            name = display.run("xprop", "-id", game.window, "_NET_WM_NAME").decode()
-            icon = display.run("xprop", "-id", game.window, "-f", "_NET_WM_ICON", "32c",
+        with game_in_x(args, workdir) as game:
+            name = game.display.run("xprop", "-id", game.window, "_NET_WM_NAME").decode()
+            icon = game.display.run("xprop", "-id", game.window, "-f", "_NET_WM_ICON", "32c",
                                "_NET_WM_ICON").decode()
             numbers = [int(n) for n in re.findall(r"\d+", icon.split("=", 1)[-1])]
             print(name.strip(), f"icon {numbers[:2]}")
@@ -482,10 +467,6 @@ def case_title_and_icon(args):
             opaque = sum(1 for p in pixels if p >> 24 == 255)
             if not 0 < opaque < len(pixels) or pixels[0] >> 24 != 0:
                 raise Failure(f"the icon has {opaque} opaque pixels and a corner of {pixels[0]:#x}")
-        finally:
-            if game:
-                game.kill()
-            display.close()
 
 
 def case_no_display(args):
