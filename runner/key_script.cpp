@@ -4,8 +4,8 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -21,15 +21,32 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 26> NamedKeys = {{
-    {"Enter", Key::character(13)}, {"Esc", Key::character(27)}, {"Backspace", Key::character(8)},
-    {"Tab", Key::character(9)},    {"Up", Key::scan(72)},       {"Down", Key::scan(80)},
-    {"Left", Key::scan(75)},       {"Right", Key::scan(77)},    {"Home", Key::scan(71)},
-    {"End", Key::scan(79)},        {"PgUp", Key::scan(73)},     {"PgDn", Key::scan(81)},
-    {"Ins", Key::scan(82)},        {"Del", Key::scan(83)},      {"F1", Key::scan(59)},
-    {"F2", Key::scan(60)},         {"F3", Key::scan(61)},       {"F4", Key::scan(62)},
-    {"F5", Key::scan(63)},         {"F6", Key::scan(64)},       {"F7", Key::scan(65)},
-    {"F8", Key::scan(66)},         {"F9", Key::scan(67)},       {"F10", Key::scan(68)},
-    {"F11", Key::scan(133)},       {"F12", Key::scan(134)},
+    {"Enter", screen::keys::Enter},
+    {"Esc", screen::keys::Esc},
+    {"Backspace", screen::keys::Backspace},
+    {"Tab", screen::keys::Tab},
+    {"Up", screen::keys::Up},
+    {"Down", screen::keys::Down},
+    {"Left", screen::keys::Left},
+    {"Right", screen::keys::Right},
+    {"Home", screen::keys::Home},
+    {"End", screen::keys::End},
+    {"PgUp", screen::keys::PgUp},
+    {"PgDn", screen::keys::PgDn},
+    {"Ins", screen::keys::Ins},
+    {"Del", screen::keys::Del},
+    {"F1", screen::keys::F1},
+    {"F2", screen::keys::F2},
+    {"F3", screen::keys::F3},
+    {"F4", screen::keys::F4},
+    {"F5", screen::keys::F5},
+    {"F6", screen::keys::F6},
+    {"F7", screen::keys::F7},
+    {"F8", screen::keys::F8},
+    {"F9", screen::keys::F9},
+    {"F10", screen::keys::F10},
+    {"F11", screen::keys::F11},
+    {"F12", screen::keys::F12},
 }};
 
 std::optional<Key> FindNamedKey(std::string_view name) {

@@ -19,6 +19,21 @@ struct Key {
     friend constexpr bool operator==(Key, Key) = default;
 };
 
+// The keys that have names, as the program receives them: Enter, Backspace, Esc and Tab as
+// their characters, the others as extended keys with their scan codes.
+namespace keys {
+inline constexpr Key Enter = Key::character(13), Backspace = Key::character(8),
+                     Esc = Key::character(27), Tab = Key::character(9);
+inline constexpr Key Up = Key::scan(72), Down = Key::scan(80), Left = Key::scan(75),
+                     Right = Key::scan(77), Home = Key::scan(71), End = Key::scan(79),
+                     PgUp = Key::scan(73), PgDn = Key::scan(81), Ins = Key::scan(82),
+                     Del = Key::scan(83);
+inline constexpr Key F1 = Key::scan(59), F2 = Key::scan(60), F3 = Key::scan(61), F4 = Key::scan(62),
+                     F5 = Key::scan(63), F6 = Key::scan(64), F7 = Key::scan(65), F8 = Key::scan(66),
+                     F9 = Key::scan(67), F10 = Key::scan(68), F11 = Key::scan(133),
+                     F12 = Key::scan(134);
+} // namespace keys
+
 class KeyQueue {
   public:
     // Generous, so that nothing typed ahead is lost; keys beyond it are dropped.

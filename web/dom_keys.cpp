@@ -20,22 +20,22 @@ struct NamedKey {
 // Enter, Backspace, Esc, Tab and the extended keys, under their names and the older names some
 // browsers still give. The keypad's keys arrive under these names too when Num Lock is off.
 constexpr std::array<NamedKey, 31> NamedKeys = {{
-    {"Enter", Key::character(13)},  {"Backspace", Key::character(8)},
-    {"Escape", Key::character(27)}, {"Esc", Key::character(27)},
-    {"Tab", Key::character(9)},     {"ArrowUp", Key::scan(72)},
-    {"Up", Key::scan(72)},          {"ArrowDown", Key::scan(80)},
-    {"Down", Key::scan(80)},        {"ArrowLeft", Key::scan(75)},
-    {"Left", Key::scan(75)},        {"ArrowRight", Key::scan(77)},
-    {"Right", Key::scan(77)},       {"Home", Key::scan(71)},
-    {"End", Key::scan(79)},         {"PageUp", Key::scan(73)},
-    {"PageDown", Key::scan(81)},    {"Insert", Key::scan(82)},
-    {"Delete", Key::scan(83)},      {"Del", Key::scan(83)},
-    {"F1", Key::scan(59)},          {"F2", Key::scan(60)},
-    {"F3", Key::scan(61)},          {"F4", Key::scan(62)},
-    {"F5", Key::scan(63)},          {"F6", Key::scan(64)},
-    {"F7", Key::scan(65)},          {"F8", Key::scan(66)},
-    {"F9", Key::scan(67)},          {"F10", Key::scan(68)},
-    {"F12", Key::scan(134)},
+    {"Enter", screen::keys::Enter},   {"Backspace", screen::keys::Backspace},
+    {"Escape", screen::keys::Esc},    {"Esc", screen::keys::Esc},
+    {"Tab", screen::keys::Tab},       {"ArrowUp", screen::keys::Up},
+    {"Up", screen::keys::Up},         {"ArrowDown", screen::keys::Down},
+    {"Down", screen::keys::Down},     {"ArrowLeft", screen::keys::Left},
+    {"Left", screen::keys::Left},     {"ArrowRight", screen::keys::Right},
+    {"Right", screen::keys::Right},   {"Home", screen::keys::Home},
+    {"End", screen::keys::End},       {"PageUp", screen::keys::PgUp},
+    {"PageDown", screen::keys::PgDn}, {"Insert", screen::keys::Ins},
+    {"Delete", screen::keys::Del},    {"Del", screen::keys::Del},
+    {"F1", screen::keys::F1},         {"F2", screen::keys::F2},
+    {"F3", screen::keys::F3},         {"F4", screen::keys::F4},
+    {"F5", screen::keys::F5},         {"F6", screen::keys::F6},
+    {"F7", screen::keys::F7},         {"F8", screen::keys::F8},
+    {"F9", screen::keys::F9},         {"F10", screen::keys::F10},
+    {"F12", screen::keys::F12},
 }};
 
 } // namespace

@@ -45,64 +45,64 @@ std::optional<Key> NamedKey(const SDL_Keysym& keysym) {
     switch (keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return Key::character(13);
+        return screen::keys::Enter;
     case SDLK_BACKSPACE:
-        return Key::character(8);
+        return screen::keys::Backspace;
     case SDLK_ESCAPE:
-        return Key::character(27);
+        return screen::keys::Esc;
     case SDLK_TAB:
-        return Key::character(9);
+        return screen::keys::Tab;
     case SDLK_UP:
-        return Key::scan(72);
+        return screen::keys::Up;
     case SDLK_DOWN:
-        return Key::scan(80);
+        return screen::keys::Down;
     case SDLK_LEFT:
-        return Key::scan(75);
+        return screen::keys::Left;
     case SDLK_RIGHT:
-        return Key::scan(77);
+        return screen::keys::Right;
     case SDLK_HOME:
-        return Key::scan(71);
+        return screen::keys::Home;
     case SDLK_END:
-        return Key::scan(79);
+        return screen::keys::End;
     case SDLK_PAGEUP:
-        return Key::scan(73);
+        return screen::keys::PgUp;
     case SDLK_PAGEDOWN:
-        return Key::scan(81);
+        return screen::keys::PgDn;
     case SDLK_INSERT:
-        return Key::scan(82);
+        return screen::keys::Ins;
     case SDLK_DELETE:
-        return Key::scan(83);
+        return screen::keys::Del;
     case SDLK_F12:
-        return Key::scan(134);
+        return screen::keys::F12;
     default:
         break;
     }
     if (keysym.sym >= SDLK_F1 && keysym.sym <= SDLK_F10)
-        return Key::scan(static_cast<std::uint8_t>(59 + (keysym.sym - SDLK_F1)));
+        return Key::scan(static_cast<std::uint8_t>(screen::keys::F1.byte + (keysym.sym - SDLK_F1)));
     // With Num Lock off the keypad is a second set of arrows and the keys above them; with it
     // on, its digits come as text.
     if ((keysym.mod & KMOD_NUM) == 0) {
         switch (keysym.scancode) {
         case SDL_SCANCODE_KP_8:
-            return Key::scan(72);
+            return screen::keys::Up;
         case SDL_SCANCODE_KP_2:
-            return Key::scan(80);
+            return screen::keys::Down;
         case SDL_SCANCODE_KP_4:
-            return Key::scan(75);
+            return screen::keys::Left;
         case SDL_SCANCODE_KP_6:
-            return Key::scan(77);
+            return screen::keys::Right;
         case SDL_SCANCODE_KP_7:
-            return Key::scan(71);
+            return screen::keys::Home;
         case SDL_SCANCODE_KP_1:
-            return Key::scan(79);
+            return screen::keys::End;
         case SDL_SCANCODE_KP_9:
-            return Key::scan(73);
+            return screen::keys::PgUp;
         case SDL_SCANCODE_KP_3:
-            return Key::scan(81);
+            return screen::keys::PgDn;
         case SDL_SCANCODE_KP_0:
-            return Key::scan(82);
+            return screen::keys::Ins;
         case SDL_SCANCODE_KP_PERIOD:
-            return Key::scan(83);
+            return screen::keys::Del;
         default:
             break;
         }
