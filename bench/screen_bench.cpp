@@ -69,8 +69,14 @@ const std::map<std::string, Kind>& Kinds() {
         {"title_presents_word",
          [](const bench::Frame& f) { return InTitle(f) && f.presents > 0 && f.title == 0; }},
         {"title_word", [](const bench::Frame& f) { return InTitle(f) && f.title != 0; }},
-        {"drive", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, game::pace::DriveRate); }},
-        {"fireworks", [](const bench::Frame& f) { return !InTitle(f) && Near(f.period, game::pace::FireworksRate); }},
+        {"drive",
+         [](const bench::Frame& f) {
+             return !InTitle(f) && Near(f.period, game::pace::DriveRate);
+         }},
+        {"fireworks",
+         [](const bench::Frame& f) {
+             return !InTitle(f) && Near(f.period, game::pace::FireworksRate);
+         }},
     };
     return kinds;
 }

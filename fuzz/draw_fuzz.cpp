@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen::HeadlessBackend backend({}, 0);
     const auto first = Draw(backend, mode, texts);
     const auto again = Draw(backend, mode, texts);
-    fuzz::Require(first->screen().pixels == again->screen().pixels, "DRAW draws the same each time");
+    fuzz::Require(first->screen().pixels == again->screen().pixels,
+                  "DRAW draws the same each time");
     return 0;
 }

@@ -36,7 +36,8 @@ class Input {
 
     std::uint32_t word() {
         std::uint32_t w = 0;
-        for (int i = 0; i < 4; ++i) w = w << 8 | byte();
+        for (int i = 0; i < 4; ++i)
+            w = w << 8 | byte();
         return w;
     }
 
@@ -44,35 +45,65 @@ class Input {
     // bit pattern at all now and then: infinities, NaNs and subnormals included.
     float number() {
         static constexpr std::array<float, 24> Edges = {
-            0.0f,     -0.0f,   0.5f,   1.5f,    2.5f,   -0.5f,   -1.0f,   199.5f,
-            200.0f,   319.5f,  320.0f, 479.5f,  480.0f, 639.5f,  640.0f,  -640.0f,
-            16777216, 3.0e7f,  -3.0e7f, 2.2e9f, -2.2e9f, std::numeric_limits<float>::max(),
-            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+            0.0f,
+            -0.0f,
+            0.5f,
+            1.5f,
+            2.5f,
+            -0.5f,
+            -1.0f,
+            199.5f,
+            200.0f,
+            319.5f,
+            320.0f,
+            479.5f,
+            480.0f,
+            639.5f,
+            640.0f,
+            -640.0f,
+            16777216,
+            3.0e7f,
+            -3.0e7f,
+            2.2e9f,
+            -2.2e9f,
+            std::numeric_limits<float>::max(),
+            std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::quiet_NaN(),
         };
         const std::uint8_t kind = byte();
         switch (kind % 8) {
-        case 0: return -std::numeric_limits<float>::infinity();
+        case 0:
+            return -std::numeric_limits<float>::infinity();
         case 1:
-        case 2: return Edges[byte() % Edges.size()];
-        case 3: return std::bit_cast<float>(word());
-        case 4: return static_cast<float>(static_cast<std::int16_t>(byte() << 8 | byte())) / 4;
-        default: return static_cast<float>(byte()) * (kind & 0x80 ? -1.0f : 2.5f);
+        case 2:
+            return Edges[byte() % Edges.size()];
+        case 3:
+            return std::bit_cast<float>(word());
+        case 4:
+            return static_cast<float>(static_cast<std::int16_t>(byte() << 8 | byte())) / 4;
+        default:
+            return static_cast<float>(byte()) * (kind & 0x80 ? -1.0f : 2.5f);
         }
     }
 
     int integer() {
         const std::uint8_t kind = byte();
         switch (kind % 4) {
-        case 0: return static_cast<int>(word());
-        case 1: return -static_cast<int>(byte());
-        default: return byte();
+        case 0:
+            return static_cast<int>(word());
+        case 1:
+            return -static_cast<int>(byte());
+        default:
+            return byte();
         }
     }
 
     // Up to `most` of the bytes that remain.
     std::string_view text(std::size_t most) {
-        const std::size_t length = std::min<std::size_t>(byte() % (most + 1), size_ - std::min(at_, size_));
-        const std::string_view t(reinterpret_cast<const char*>(data_ + std::min(at_, size_)), length);
+        const std::size_t length =
+            std::min<std::size_t>(byte() % (most + 1), size_ - std::min(at_, size_));
+        const std::string_view t(reinterpret_cast<const char*>(data_ + std::min(at_, size_)),
+                                 length);
         at_ += length;
         return t;
     }
@@ -103,8 +134,10 @@ DICE_FUZZ_UNCOUNTED inline void RequireSaneMachine(const screen::Machine& machin
     const std::size_t used = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     const screen::Colour* pixels = s.pixels.data();
     unsigned above = 0, outside = 0;
-    for (std::size_t i = 0; i < used; ++i) above |= pixels[i];
-    for (std::size_t i = used; i < s.pixels.size(); ++i) outside |= pixels[i];
+    for (std::size_t i = 0; i < used; ++i)
+        above |= pixels[i];
+    for (std::size_t i = used; i < s.pixels.size(); ++i)
+        outside |= pixels[i];
     Require(above < 16, "every pixel is a colour 0..15");
     Require(outside == 0, "nothing is drawn outside the mode's screen");
     const screen::GraphicsState& g = machine.graphics();

@@ -10,8 +10,8 @@
 #include "soak/race_watch.h"
 
 #include <cstdio>
-#include <span>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -20,7 +20,9 @@ namespace {
 struct Relay final : screen::Backend {
     screen::Backend* to = nullptr;
     void present(const screen::Screen& s) override { to->present(s); }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override { to->take_keys(keys, wait); }
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
+        to->take_keys(keys, wait);
+    }
     void sound(std::span<const std::int16_t> samples) override { to->sound(samples); }
     double clock() override { return to->clock(); }
     void sleep_until(double when) override { to->sleep_until(when); }

@@ -19,7 +19,9 @@ using screen::Colour;
 using screen::Machine;
 using screen::Screen;
 
-bool OnScreen(const Screen& s, int x, int y) { return s.contains(x, y); }
+bool OnScreen(const Screen& s, int x, int y) {
+    return s.contains(x, y);
+}
 
 void CheckPset(Machine& m, fuzz::Input& in) {
     const float x = in.number(), y = in.number();
@@ -44,13 +46,16 @@ DICE_FUZZ_UNCOUNTED void CheckLine(Machine& m, fuzz::Input& in) {
     if (OnScreen(s, ax, ay)) Require(s.at(ax, ay) == colour, "LINE draws its first end");
     if (OnScreen(s, bx, by)) Require(s.at(bx, by) == colour, "LINE draws its second end");
     if (shape == screen::LineShape::FilledBox) {
-        const int left = std::max(std::min(ax, bx), 0), right = std::min(std::max(ax, bx), s.width - 1);
-        const int top = std::max(std::min(ay, by), 0), bottom = std::min(std::max(ay, by), s.height - 1);
+        const int left = std::max(std::min(ax, bx), 0),
+                  right = std::min(std::max(ax, bx), s.width - 1);
+        const int top = std::max(std::min(ay, by), 0),
+                  bottom = std::min(std::max(ay, by), s.height - 1);
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
                 if (s.at(x, y) != colour) fuzz::Fail("BF fills its whole box");
     }
-    Require(m.graphics().point_x == bx && m.graphics().point_y == by, "LINE ends on its second point");
+    Require(m.graphics().point_x == bx && m.graphics().point_y == by,
+            "LINE ends on its second point");
 }
 
 void CheckCircle(Machine& m, fuzz::Input& in) {
@@ -124,14 +129,16 @@ DICE_FUZZ_UNCOUNTED void CheckGetPut(Machine& m, fuzz::Input& in) {
     const int h = std::abs(screen::ToPixel(y2) - screen::ToPixel(y1)) + 1;
     if (in.byte() & 1 && w <= 640 && h <= 480) bytes = Machine::ImageBytes(w, h);
     std::vector<std::uint8_t> buffer(bytes);
-    for (auto& b : buffer) b = in.byte();
+    for (auto& b : buffer)
+        b = in.byte();
     const Screen before = m.screen();
     const bool got = m.GET(x1, y1, x2, y2, buffer);
     Require(before.pixels == m.screen().pixels, "GET leaves the screen as it was");
     if (got) {
         // Put back where it came from, the picture changes nothing.
         m.PUT(std::min(x1, x2), std::min(y1, y2), buffer);
-        if (screen::ToPixel(std::min(x1, x2)) == std::min(screen::ToPixel(x1), screen::ToPixel(x2)) &&
+        if (screen::ToPixel(std::min(x1, x2)) ==
+                std::min(screen::ToPixel(x1), screen::ToPixel(x2)) &&
             screen::ToPixel(std::min(y1, y2)) == std::min(screen::ToPixel(y1), screen::ToPixel(y2)))
             Require(before.pixels == m.screen().pixels, "PUT gives back what GET took");
     }
@@ -141,10 +148,18 @@ DICE_FUZZ_UNCOUNTED void CheckGetPut(Machine& m, fuzz::Input& in) {
 
 void CheckText(Machine& m, fuzz::Input& in) {
     switch (in.byte() % 4) {
-    case 0: m.LOCATE(in.integer(), in.integer()); break;
-    case 1: m.COLOR(in.integer()); break;
-    case 2: m.PRINT(in.text(200), in.byte() & 1 ? screen::PrintEnd::Stay : screen::PrintEnd::NewLine); break;
-    default: m.PRINT(in.number(), in.byte() & 1 ? screen::PrintEnd::Stay : screen::PrintEnd::NewLine); break;
+    case 0:
+        m.LOCATE(in.integer(), in.integer());
+        break;
+    case 1:
+        m.COLOR(in.integer());
+        break;
+    case 2:
+        m.PRINT(in.text(200), in.byte() & 1 ? screen::PrintEnd::Stay : screen::PrintEnd::NewLine);
+        break;
+    default:
+        m.PRINT(in.number(), in.byte() & 1 ? screen::PrintEnd::Stay : screen::PrintEnd::NewLine);
+        break;
     }
 }
 
@@ -158,17 +173,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.byte() & 1) m.SCREEN(7);
     for (int statements = 0; !in.empty() && statements < 64; ++statements) {
         switch (in.byte() % 12) {
-        case 0: m.SCREEN(in.byte() & 1 ? 7 : in.byte() & 1 ? 12 : in.integer()); break;
-        case 1: m.CLS(); break;
-        case 2: CheckPset(m, in); break;
+        case 0:
+            m.SCREEN(in.byte() & 1 ? 7 : in.byte() & 1 ? 12 : in.integer());
+            break;
+        case 1:
+            m.CLS();
+            break;
+        case 2:
+            CheckPset(m, in);
+            break;
         case 3:
-        case 4: CheckLine(m, in); break;
+        case 4:
+            CheckLine(m, in);
+            break;
         case 5:
-        case 6: CheckCircle(m, in); break;
-        case 7: CheckPaint(m, in); break;
-        case 8: m.DRAW(in.text(64)); break;
-        case 9: CheckGetPut(m, in); break;
-        default: CheckText(m, in); break;
+        case 6:
+            CheckCircle(m, in);
+            break;
+        case 7:
+            CheckPaint(m, in);
+            break;
+        case 8:
+            m.DRAW(in.text(64));
+            break;
+        case 9:
+            CheckGetPut(m, in);
+            break;
+        default:
+            CheckText(m, in);
+            break;
         }
         fuzz::RequireSaneMachine(m);
     }

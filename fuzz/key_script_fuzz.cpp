@@ -1,10 +1,9 @@
 // Any bytes at all as a key script. A script that parses is written out again in its plainest
 // form and must parse to the very same keys and waits; a script that does not parse leaves no
 // keys and says where, on one line.
+#include "fuzz/fuzz_support.h"
 #include "runner/key_script.h"
 #include "screen/encoding.h"
-
-#include "fuzz/fuzz_support.h"
 
 #include <array>
 #include <string>
@@ -65,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a fault is told on one line");
         int lines = 1;
         for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            if (text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
                 ++lines;
         Require(error.line <= lines, "the fault's line is in the script");
-        Require(static_cast<std::size_t>(error.column) <= size + 1, "the fault's column is in the script");
+        Require(static_cast<std::size_t>(error.column) <= size + 1,
+                "the fault's column is in the script");
         return 0;
     }
     Require(keys.size() <= size, "no more keys than characters");

@@ -1,9 +1,8 @@
 // Any text at all through VAL, held to the number grammar: leading blanks, an optional sign,
 // digits with at most one point, an optional exponent with digits, and the number rounded once
 // to single precision, which the C library's strtof does by its own road.
-#include "screen/machine.h"
-
 #include "fuzz/fuzz_support.h"
+#include "screen/machine.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,12 +13,15 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number the text begins with, marked out plainly and read by strtof; 0 when there is none.
 float Expected(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ') ++at;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
     std::string number;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) number += text[at++];
     bool point = false, digit = false;
@@ -39,7 +41,8 @@ float Expected(std::string_view text) {
         std::string exponent = "e";
         if (e < text.size() && (text[e] == '+' || text[e] == '-')) exponent += text[e++];
         if (e < text.size() && IsDigit(text[e])) {
-            while (e < text.size() && IsDigit(text[e])) exponent += text[e++];
+            while (e < text.size() && IsDigit(text[e]))
+                exponent += text[e++];
             number += exponent;
         }
     }

@@ -7,7 +7,9 @@ namespace screen {
 HeadlessBackend::HeadlessBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit)
     : script_(script), poll_limit_(poll_limit) {}
 
-void HeadlessBackend::present(const Screen&) { ++presents_; }
+void HeadlessBackend::present(const Screen&) {
+    ++presents_;
+}
 
 void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
     if (wait == Wait::UntilKey) {

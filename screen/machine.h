@@ -73,7 +73,8 @@ class Machine {
     void CLS();
     void PSET(float x, float y, int colour);
     void PSET(float x, float y); // in the current colour
-    void LINE(float x1, float y1, float x2, float y2, int colour, LineShape shape = LineShape::Line);
+    void LINE(float x1, float y1, float x2, float y2, int colour,
+              LineShape shape = LineShape::Line);
     void CIRCLE(float x, float y, float radius, int colour, CircleArc arc = {});
     void PAINT(float x, float y, int paint, int border);
     void PAINT(float x, float y, int paint) { PAINT(x, y, paint, paint); }
@@ -94,8 +95,8 @@ class Machine {
     void PRINT(float number, PrintEnd end = PrintEnd::NewLine);
 
     // --- keyboard (keyboard.cpp) ---
-    Text INKEY();      // "" at once when no key waits
-    Text INPUT();      // INPUT$(1): waits for one key, no echo
+    Text INKEY(); // "" at once when no key waits
+    Text INPUT(); // INPUT$(1): waits for one key, no echo
     void LINE_INPUT(std::string_view prompt, Text& into);
 
     // --- text functions (strings.cpp) ---

@@ -26,7 +26,8 @@ std::uint64_t Load8(const Colour* bytes) {
 }
 
 // Paints [from, e) and returns e, the first x in [from, to) whose pixel is `border`, or `to`.
-[[gnu::always_inline]] inline int PaintUntil(Colour* row, int from, int to, Colour border, Colour paint) {
+[[gnu::always_inline]] inline int PaintUntil(Colour* row, int from, int to, Colour border,
+                                             Colour paint) {
     const int end = NextEqual(row, from, to, border);
     std::fill(row + from, row + end, paint);
     return end;

@@ -16,7 +16,9 @@ int ToPixel(float value) {
     return static_cast<int>(std::nearbyint(std::clamp(value, -PixelLimit, PixelLimit)));
 }
 
-Colour ToColour(int colour) { return static_cast<Colour>(std::clamp(colour, 0, 15)); }
+Colour ToColour(int colour) {
+    return static_cast<Colour>(std::clamp(colour, 0, 15));
+}
 
 Machine::Machine(Backend& backend) : backend_(backend) {
     screen_.mode = 0; // so that the first SCREEN is a switch
@@ -80,6 +82,8 @@ void Machine::show() {
     dirty_ = false;
 }
 
-void Machine::END() { throw ProgramEnd{ProgramEnd::Why::End}; }
+void Machine::END() {
+    throw ProgramEnd{ProgramEnd::Why::End};
+}
 
 } // namespace screen

@@ -21,7 +21,9 @@ struct Screen {
     Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     Colour& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
     Colour* row(int y) { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
-    const Colour* row(int y) const { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+    const Colour* row(int y) const {
+        return pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+    }
 };
 
 // The default 16-colour palette as 0xRRGGBB, which the program never changes.

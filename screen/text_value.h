@@ -36,7 +36,9 @@ class Text {
     constexpr std::size_t size() const { return size_; }
     constexpr bool empty() const { return size_ == 0; }
     constexpr const char* data() const { return bytes_.data(); }
-    constexpr std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
+    constexpr std::uint8_t byte(std::size_t i) const {
+        return static_cast<std::uint8_t>(bytes_[i]);
+    }
     constexpr char& operator[](std::size_t i) { return bytes_[i]; }
     constexpr char operator[](std::size_t i) const { return bytes_[i]; }
     constexpr std::string_view view() const { return {bytes_.data(), size_}; }

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t played = 0, keys = 0, runs = 0;
     while (played < games) {
-        const int in_run = static_cast<int>(std::min<std::uint64_t>(games - played, 1 + (seed + runs) % 4));
+        const int in_run =
+            static_cast<int>(std::min<std::uint64_t>(games - played, 1 + (seed + runs) % 4));
         const std::uint64_t choices = seed * 1'000'003 + runs;
         const soak::RunReport report = soak::PlayRun(in_run, choices);
         ++runs;

@@ -6,8 +6,12 @@ namespace soak {
 
 namespace {
 
-bool Whole(float v) { return std::isfinite(v) && v == std::trunc(v); }
-bool Flag(float v) { return v == 0 || v == 1; }
+bool Whole(float v) {
+    return std::isfinite(v) && v == std::trunc(v);
+}
+bool Flag(float v) {
+    return v == 0 || v == 1;
+}
 
 // The track as a walk over the board: where each stretch starts, which way it runs and how many
 // squares it has. Written out independently of the game's own rules, which it checks.
@@ -15,15 +19,15 @@ struct Stretch {
     int x, y, dx, dy, squares;
 };
 constexpr std::array<Stretch, 10> Stretches = {{
-    {50, 120, 20, 0, 12},  // 0..11 eastwards
-    {270, 100, 0, -20, 3}, // 12..14 northwards
-    {250, 60, -20, 0, 9},  // 15..23 westwards
-    {90, 80, 20, 0, 9},    // 24..32 eastwards
+    {50, 120, 20, 0, 12},   // 0..11 eastwards
+    {270, 100, 0, -20, 3},  // 12..14 northwards
+    {250, 60, -20, 0, 9},   // 15..23 westwards
+    {90, 80, 20, 0, 9},     // 24..32 eastwards
     {250, 100, -20, 0, 10}, // 33..42 westwards
-    {70, 80, 0, -20, 2},   // 43..44 up column x 70
-    {50, 60, 0, -20, 2},   // 45..46 up column x 50
-    {50, 20, 20, 0, 14},   // 47..60 eastwards
-    {310, 40, 0, 20, 7},   // 61..67 southwards
+    {70, 80, 0, -20, 2},    // 43..44 up column x 70
+    {50, 60, 0, -20, 2},    // 45..46 up column x 50
+    {50, 20, 20, 0, 14},    // 47..60 eastwards
+    {310, 40, 0, 20, 7},    // 61..67 southwards
     {290, 160, -20, 0, 13}, // 68..80 westwards
 }};
 
@@ -128,9 +132,12 @@ bool RaceWatch::check_move(const Snapshot& before) {
     // The turn passes on; whoever is to rest sits it out, the mover too if it has just landed
     // on the rest square, until a player throws: that one is the current player now.
     std::array<bool, game::PlayerSlots> pending{}, rested{};
-    for (int n = 1; n <= count; ++n) pending[static_cast<std::size_t>(n)] = before.table.RestPending[static_cast<std::size_t>(n)] == 1;
+    for (int n = 1; n <= count; ++n)
+        pending[static_cast<std::size_t>(n)] =
+            before.table.RestPending[static_cast<std::size_t>(n)] == 1;
     const auto m = static_cast<std::size_t>(mover);
-    pending[m] = now.RestPending[m] == 1 || (before.table.RestServed[m] == 0 && now.RestServed[m] == 1);
+    pending[m] =
+        now.RestPending[m] == 1 || (before.table.RestServed[m] == 0 && now.RestServed[m] == 1);
     int n = mover % count + 1;
     for (int sat_out = 0; pending[static_cast<std::size_t>(n)] && sat_out <= count; ++sat_out) {
         pending[static_cast<std::size_t>(n)] = false;
@@ -141,9 +148,11 @@ bool RaceWatch::check_move(const Snapshot& before) {
     for (int k = 1; k <= count; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const bool served_now = now.RestServed[i] == 1 && now.RestPending[i] == 0;
-        if (rested[i] && !served_now) return fail("player " + std::to_string(k) + " did not rest in its turn");
-        if (!rested[i] && k != mover && (now.RestServed[i] != before.table.RestServed[i] ||
-                                         now.RestPending[i] != before.table.RestPending[i]))
+        if (rested[i] && !served_now)
+            return fail("player " + std::to_string(k) + " did not rest in its turn");
+        if (!rested[i] && k != mover &&
+            (now.RestServed[i] != before.table.RestServed[i] ||
+             now.RestPending[i] != before.table.RestPending[i]))
             return fail("player " + std::to_string(k) + " rested out of turn");
     }
     return true;
@@ -167,7 +176,8 @@ void RaceWatch::check() {
                 fail("the race left the board without a winner");
                 return;
             }
-            if (static_cast<float>(win) != state_.CurrentPlayer || win != static_cast<int>(last_.current)) {
+            if (static_cast<float>(win) != state_.CurrentPlayer ||
+                win != static_cast<int>(last_.current)) {
                 fail("the winner is not the player whose turn it was");
                 return;
             }

@@ -39,7 +39,8 @@ class Players {
 
     // What is typed next, for a read of this kind on this screen; empty once the run should have
     // ended already.
-    std::string next(screen::Wait wait, const game::GameState& state, int mode, std::string& fault) {
+    std::string next(screen::Wait wait, const game::GameState& state, int mode,
+                     std::string& fault) {
         if (!started_) {
             started_ = true;
             return pick(Stray) + setup();
@@ -79,7 +80,8 @@ class Players {
 
     std::string replay() {
         std::string keys;
-        for (int n = below(3); n > 0; --n) keys += pick(Stray);
+        for (int n = below(3); n > 0; --n)
+            keys += pick(Stray);
         if (--games_left_ > 0) return keys + (chance(50) ? "t" : "T") + setup();
         return keys + (chance(50) ? "n" : "N");
     }
@@ -99,7 +101,8 @@ class Players {
             line.clear();
         }
         if (chance(3)) { // far too long: the line holds 255 bytes and the rest are ignored
-            for (int i = 0; i < 300; ++i) add("w", "w");
+            for (int i = 0; i < 300; ++i)
+                add("w", "w");
             keys += "{Esc}";
             line.clear();
         }
@@ -117,7 +120,8 @@ class Players {
                 add(character, screen::Utf8ToCp775(character));
             }
             at += length;
-            if (chance(4)) keys += pick(std::array<std::string_view, 4>{"{Left}", "{Home}", "{Tab}", "{F5}"});
+            if (chance(4))
+                keys += pick(std::array<std::string_view, 4>{"{Left}", "{Home}", "{Tab}", "{F5}"});
             if (chance(4)) {
                 add("k", "k");
                 keys += "{Backspace}";
@@ -130,7 +134,8 @@ class Players {
     std::string name_text() {
         const int length = chance(5) ? 13 + below(30) : below(14);
         std::string text;
-        for (int i = 0; i < length; ++i) text += pick(Letters);
+        for (int i = 0; i < length; ++i)
+            text += pick(Letters);
         return text;
     }
 
@@ -138,7 +143,8 @@ class Players {
     // game is to end up with is kept for the check at the first throw.
     std::string setup() {
         std::string keys;
-        for (int n = chance(20) ? below(3) + 1 : 0; n > 0; --n) keys += pick(Stray);
+        for (int n = chance(20) ? below(3) + 1 : 0; n > 0; --n)
+            keys += pick(Stray);
         computer_ = chance(40);
         keys += computer_ ? pick(std::array<std::string_view, 2>{"t", "T"})
                           : pick(std::array<std::string_view, 2>{"n", "N"});
@@ -190,7 +196,8 @@ class Players {
             return false;
         }
         for (int n = 1; n <= humans_; ++n)
-            if (state.PlayerTable.PlayerName[static_cast<std::size_t>(n)] != names_[static_cast<std::size_t>(n)]) {
+            if (state.PlayerTable.PlayerName[static_cast<std::size_t>(n)] !=
+                names_[static_cast<std::size_t>(n)]) {
                 fault = "player " + std::to_string(n) + "'s name is not the one typed";
                 return false;
             }
@@ -223,7 +230,8 @@ class PlayedBackend final : public screen::Backend {
     double time_of_day() override { return 0; }
 
     void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        if (next_ == keys_.size() && !type(wait)) throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
+        if (next_ == keys_.size() && !type(wait))
+            throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
         if (wait == screen::Wait::UntilKey || empty_polls_ >= keys_[next_].wait) {
             keys.push(keys_[next_++].key);
             empty_polls_ = 0;
@@ -284,9 +292,12 @@ RunReport PlayRun(int games, std::uint64_t choices) {
     report.games = watch.races_won();
     report.keys = watch.keys();
     report.script = backend.script();
-    if (!backend.fault().empty()) report.fault = backend.fault();
-    else if (!watch.fault().empty()) report.fault = watch.fault();
-    else if (why != screen::ProgramEnd::Why::End) report.fault = "the run did not end with END";
+    if (!backend.fault().empty())
+        report.fault = backend.fault();
+    else if (!watch.fault().empty())
+        report.fault = watch.fault();
+    else if (why != screen::ProgramEnd::Why::End)
+        report.fault = "the run did not end with END";
     else if (watch.races_started() != games || watch.races_won() != games)
         report.fault = "not every game ended with a winner";
     return report;

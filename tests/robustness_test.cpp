@@ -74,7 +74,8 @@ class Burst final : public screen::Backend {
     void take_keys(screen::KeyQueue& queue, screen::Wait) override {
         if (handed_over_) throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
         handed_over_ = true;
-        for (const ScriptKey& key : keys_) accepted += queue.push(key.key) ? 1 : 0;
+        for (const ScriptKey& key : keys_)
+            accepted += queue.push(key.key) ? 1 : 0;
     }
     void sound(std::span<const std::int16_t>) override {}
     double clock() override { return 0; }
@@ -91,7 +92,8 @@ TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
     // The title key, the setup, then throws and key waits without end: more than enough keys
     // for several games, replays (T) and all, far beyond what the buffer holds.
     std::string script = "xn2{Enter}A{Enter}B{Enter}";
-    for (int i = 0; i < 14300; ++i) script += "{Enter} 5{Enter}x{Enter}t";
+    for (int i = 0; i < 14300; ++i)
+        script += "{Enter} 5{Enter}x{Enter}t";
     const auto keys = Parse(script);
     ASSERT_GE(keys.size(), 100000u);
     Burst backend(keys);

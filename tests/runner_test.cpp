@@ -448,8 +448,8 @@ std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& 
     png_get_PLTE(png, info, &palette, &colours);
     EXPECT_EQ(colours, 16);
     for (int i = 0; i < colours && i < 16; ++i) {
-        const auto rgb = static_cast<std::uint32_t>(
-            palette[i].red << 16 | palette[i].green << 8 | palette[i].blue);
+        const auto rgb = static_cast<std::uint32_t>(palette[i].red << 16 | palette[i].green << 8 |
+                                                    palette[i].blue);
         EXPECT_EQ(rgb, screen::Palette[static_cast<std::size_t>(i)]) << "colour " << i;
     }
     indices.resize(static_cast<std::size_t>(width * height));
@@ -585,9 +585,10 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
         int questions; // how often the question was asked
         int mode;      // the screen the run stopped on
     };
-    for (const Case& c : {Case{"n", Why::End, 1, 7}, Case{"N", Why::End, 1, 7},
-                          Case{"{Enter}5x{Esc}{Up}n", Why::End, 6, 7},
-                          Case{"t", Why::KeysUsedUp, 1, 12}, Case{"{Enter}T", Why::KeysUsedUp, 2, 12}}) {
+    for (const Case& c :
+         {Case{"n", Why::End, 1, 7}, Case{"N", Why::End, 1, 7},
+          Case{"{Enter}5x{Esc}{Up}n", Why::End, 6, 7}, Case{"t", Why::KeysUsedUp, 1, 12},
+          Case{"{Enter}T", Why::KeysUsedUp, 2, 12}}) {
         runner::ReplaySettings settings;
         settings.script = Script(c.keys);
         settings.keep_trace = true;

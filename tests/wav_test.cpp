@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace {

@@ -1,8 +1,8 @@
 // Writes the code page 775 table that the game's literals and conversions use, asking iconv for
 // the Unicode code point of each of the 256 bytes.
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <iconv.h>
 
 int main(int argc, char** argv) {
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cp775_table: byte %d has no code point\n", b);
             return 1;
         }
-        points[static_cast<std::size_t>(b)] = out[0] | out[1] << 8 | out[2] << 16 |
-                                              static_cast<std::uint32_t>(out[3]) << 24;
+        points[static_cast<std::size_t>(b)] =
+            out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
     }
     iconv_close(cd);
     std::FILE* f = std::fopen(argv[1], "w");
