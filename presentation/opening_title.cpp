@@ -10,7 +10,9 @@ namespace {
 
 using screen::LineShape;
 
-constexpr int Blue = 1, LightBlue = 9, White = 15;
+using screen::colour::Blue;
+using screen::colour::LightBlue;
+using screen::colour::White;
 
 // Angles of the presenter line's arcs, in radians: a hair past the quarter where an arc ends, a
 // hair short of it where one starts, so that every arc reaches the stroke that closes it.

@@ -7,6 +7,8 @@
 
 namespace game {
 
+namespace colour = screen::colour;
+
 void PlayTurns(GameState& state, screen::Machine& machine) {
     state.CurrentPlayer = 1;
     for (;;) {
@@ -33,7 +35,7 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
     machine.COLOR(PlayerColour(player));
     machine.LOCATE(23, 28);
     machine.PRINT(table.PlayerName[n]);
-    machine.COLOR(15);
+    machine.COLOR(colour::White);
 
     // Another car's erasure on a shared square may have wiped this one: bring it back first.
     if (!(table.CellX[n] == 0 && table.CellY[n] == 0)) DrawCarToken(state, machine, player);
