@@ -1,6 +1,7 @@
 #include "turns/turns.h"
 
 #include "board/car_token.h"
+#include "board/squares.h"
 #include "board/track.h"
 #include "turns/dice.h"
 #include "turns/scoring.h"
@@ -52,8 +53,8 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
 void EnterBoard(GameState& state, screen::Machine& machine) {
     if (state.Die1 == 6 || state.Die2 == 6 || state.Die3 == 6) {
         const int n = Slot(state.CurrentPlayer);
-        state.PlayerTable.CellX[n] = 50;
-        state.PlayerTable.CellY[n] = 120;
+        state.PlayerTable.CellX[n] = squares::Start.x;
+        state.PlayerTable.CellY[n] = squares::Start.y;
         DrawCarToken(state, machine, state.CurrentPlayer);
     }
 }
