@@ -1,9 +1,9 @@
 #include "window/sdl_backend.h"
 
-#include "screen/encoding.h"
 #include "screen/key_queue.h"
 #include "screen/machine.h"
 #include "screen/screen.h"
+#include "screen/text/encoding.h"
 #include "window/present_pacer.h"
 #include "window/sharp_scaler.h"
 #include "window/window_title.h"
