@@ -3,8 +3,8 @@
 // bench/scripts, and a clock on the game's frames.
 
 #include "game/game_state.h"
+#include "headless/headless_backend.h"
 #include "screen/backend.h"
-#include "screen/headless.h"
 #include "screen/machine.h"
 
 #include <chrono>

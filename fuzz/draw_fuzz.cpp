@@ -2,7 +2,7 @@
 // scale and angle on to one another: it must end, keep its drawing on the screen and its
 // state in range, and draw the same picture every time.
 #include "fuzz/fuzz_support.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <cstdlib>

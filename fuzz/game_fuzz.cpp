@@ -6,7 +6,7 @@
 // 0xFD n k is the key k typed n times.
 #include "fuzz/fuzz_support.h"
 #include "game/program.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "soak/race_watch.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // own pixels, a filled box fills exactly its part of the screen, PAINT colours exactly the
 // 4-connected region around its seed, and GET and PUT give back what they took.
 #include "fuzz/fuzz_support.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Any bytes at all as a picture for PUT, at any place, on the small screen: it must never write
 // outside the screen, and a picture GET takes back must be what PUT put.
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <algorithm>

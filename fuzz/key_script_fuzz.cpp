@@ -3,7 +3,7 @@
 // keys and says where, on one line.
 #include "fuzz/fuzz_support.h"
 #include "runner/key_script.h"
-#include "screen/encoding.h"
+#include "screen/text/encoding.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 // Any text at all through PLAY's music language and square wave: it must end, stay in range and
 // never touch memory it does not own.
-#include "screen/music.h"
+#include "screen/sound/music.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any sequence of text statements with any arguments, and any keys into LINE INPUT: the text
 // must stay on the screen, the cursor on the grid, and VAL must give a number or an infinity.
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <cmath>

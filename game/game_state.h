@@ -2,7 +2,7 @@
 // Everything the game keeps for the whole run: the player table, the counters, the dice, the
 // title car picture and the opening title's offsets. Every game number is single precision.
 
-#include "screen/text_value.h"
+#include "screen/text/text_value.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "game/setup.h"
 #include "presentation/presentation.h"
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 #include "turns/turns.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "game/setup.h"
 
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 
 #include <cmath>
 

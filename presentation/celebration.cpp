@@ -1,6 +1,6 @@
 #include "game/pace.h"
 #include "presentation/presentation.h"
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // until N INKEY$ polls have found nothing; waits before one key add up, and a wait with no key
 // after it is dropped.
 
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 // One headless run of the game: a key script in; the trace, the pictures and the sound out.
 
 #include "game/game_state.h"
+#include "headless/headless_backend.h"
 #include "screen/backend.h"
-#include "screen/headless.h"
 #include "screen/screen.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "runner/trace.h"
 
-#include "screen/encoding.h"
+#include "screen/text/encoding.h"
 
 #include <array>
 #include <charconv>

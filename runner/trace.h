@@ -6,7 +6,7 @@
 #include "screen/backend.h"
 #include "screen/key_queue.h"
 #include "screen/machine.h"
-#include "screen/text_value.h"
+#include "screen/text/text_value.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #include "screen/machine.h"
-#include "screen/text_grid.h"
+#include "screen/text/text_grid.h"
 
 #include <limits>
 

@@ -6,11 +6,11 @@
 // rounds them to the nearest pixel, half to even. Drawing off the screen is cut off.
 
 #include "screen/backend.h"
-#include "screen/fill.h"
 #include "screen/key_queue.h"
-#include "screen/music.h"
+#include "screen/painter/fill.h"
 #include "screen/screen.h"
-#include "screen/text_value.h"
+#include "screen/sound/music.h"
+#include "screen/text/text_value.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "screen/fill.h"
 #include "screen/machine.h"
+#include "screen/painter/fill.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 #include "screen/machine.h"
-#include "screen/music.h"
+#include "screen/sound/music.h"
 
 namespace screen {
 

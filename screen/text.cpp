@@ -1,6 +1,6 @@
-#include "screen/font.h"
 #include "screen/machine.h"
-#include "screen/text_grid.h"
+#include "screen/text/font.h"
+#include "screen/text/text_grid.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,8 +3,8 @@
 #include "game/program.h"
 #include "runner/key_script.h"
 #include "screen/backend.h"
-#include "screen/encoding.h"
 #include "screen/machine.h"
+#include "screen/text/encoding.h"
 #include "soak/race_watch.h"
 
 #include <array>

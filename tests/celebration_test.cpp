@@ -1,5 +1,5 @@
 #include "presentation_support.h"
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "game/pace.h"
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 #include "tests/race_support.h"
 #include "turns/dice.h"
 

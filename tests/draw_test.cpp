@@ -1,4 +1,4 @@
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "screen/fill.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "screen/painter/fill.h"
 
 #include <algorithm>
 #include <array>

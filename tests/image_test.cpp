@@ -1,5 +1,5 @@
 #include "game/game_state.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
-#include "screen/music.h"
+#include "screen/sound/music.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // The presentation screens in-process: a headless machine that can watch every frame it shows.
 
 #include "game/game_state.h"
+#include "headless/headless_backend.h"
 #include "presentation/presentation.h"
-#include "screen/headless.h"
 #include "screen/machine.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "game/setup.h"
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 #include "tests/race_support.h"
 
 #include <gtest/gtest.h>

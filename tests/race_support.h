@@ -5,7 +5,7 @@
 #include "board/car_token.h"
 #include "board/track.h"
 #include "game/game_state.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
 
 #include <algorithm>

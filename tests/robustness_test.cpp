@@ -2,8 +2,8 @@
 // the buffer holds. Each is met calmly: the line keeps its first 255 bytes, the buffer its
 // first 4096 keys, and the game goes on by its rules.
 #include "game/program.h"
+#include "headless/headless_backend.h"
 #include "runner/key_script.h"
-#include "screen/headless.h"
 #include "screen/machine.h"
 #include "soak/race_watch.h"
 #include "soak/soak_player.h"

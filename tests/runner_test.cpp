@@ -1,10 +1,10 @@
 #include "game/program.h"
+#include "headless/headless_backend.h"
 #include "runner/key_script.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
-#include "screen/cp775.h"
-#include "screen/headless.h"
 #include "screen/machine.h"
+#include "screen/text/cp775.h"
 
 #include <cmath>
 #include <cstdlib>

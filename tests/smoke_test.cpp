@@ -1,8 +1,8 @@
 #include "game/game_state.h"
 #include "game/program.h"
-#include "screen/encoding.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "screen/text/encoding.h"
 #include "tests/race_support.h"
 
 #include <gtest/gtest.h>

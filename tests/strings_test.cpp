@@ -1,7 +1,7 @@
 // The text functions and the random generator.
-#include "screen/cp775.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "screen/text/cp775.h"
 
 #include <array>
 #include <cmath>

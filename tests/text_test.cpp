@@ -1,9 +1,9 @@
 // The text screen: the glyphs, where PRINT puts them, the number format, wrapping and scrolling,
 // and LINE INPUT's editing and echo.
-#include "screen/cp775.h"
-#include "screen/font.h"
-#include "screen/headless.h"
+#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "screen/text/cp775.h"
+#include "screen/text/font.h"
 
 #include <gtest/gtest.h>
 #include <memory>

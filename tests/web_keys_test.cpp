@@ -1,5 +1,5 @@
 // The page's key events as the game takes them.
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 #include "web/dom_keys.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@ build=${1:-build-sanitize}
 [ -f "$build/compile_commands.json" ] || cmake --preset sanitize >/dev/null
 cmake --build "$build" --target dice_screen >/dev/null # the generated tables the sources include
 
-sources='/(screen|game|board|turns|presentation|runner|window|web|soak|fuzz|tools|tests|bench)/[^/]*\.cpp$'
+sources='/(screen|screen/painter|screen/sound|screen/text|headless|game|board|turns|presentation|runner|window|web|soak|fuzz|tools|tests|bench)/[^/]*\.cpp$'
 
 echo "clang-tidy:"
 run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" "$(pwd)$sources" 2>&1 |
@@ -30,5 +30,5 @@ cppcheck -j "$(nproc)" --enable=warning,performance,portability,style --std=c++2
     --library=googletest --inline-suppr --suppressions-list=tools/cppcheck-suppressions.txt \
     -I . -I "$build/generated" --suppress=missingIncludeSystem --error-exitcode=1 -q \
     --template='{file}:{line}: {severity} {id}: {message}' \
-    screen game board turns presentation runner window web soak fuzz tools tests bench
+    screen headless game board turns presentation runner window web soak fuzz tools tests bench
 echo "  clean"

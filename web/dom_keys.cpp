@@ -1,7 +1,7 @@
 #include "web/dom_keys.h"
 
-#include "screen/cp775.h"
-#include "screen/encoding.h"
+#include "screen/text/cp775.h"
+#include "screen/text/encoding.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "window/events.h"
 
 #include "screen/backend.h"
-#include "screen/cp775.h"
-#include "screen/encoding.h"
+#include "screen/text/cp775.h"
+#include "screen/text/encoding.h"
 #include "window/video.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "window/speaker.h"
 
-#include "screen/music.h"
+#include "screen/sound/music.h"
 
 #include <cstdio>
 

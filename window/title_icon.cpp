@@ -1,8 +1,8 @@
 #include "window/title_icon.h"
 
 #include "game/game_state.h"
+#include "headless/headless_backend.h"
 #include "presentation/presentation.h"
-#include "screen/headless.h"
 #include "screen/machine.h"
 
 #include <algorithm>

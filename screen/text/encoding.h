@@ -2,7 +2,7 @@
 // Code page 775 at the edges of the program: UTF-8 from the window's text input and the
 // runner's key scripts in, UTF-8 for the trace out. The table behind both comes from iconv.
 
-#include "screen/cp775.h"
+#include "screen/text/cp775.h"
 
 #include <cstddef>
 #include <optional>

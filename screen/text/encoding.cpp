@@ -1,4 +1,4 @@
-#include "screen/encoding.h"
+#include "screen/text/encoding.h"
 
 namespace screen {
 

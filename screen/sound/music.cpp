@@ -1,4 +1,4 @@
-#include "screen/music.h"
+#include "screen/sound/music.h"
 
 #include <algorithm>
 #include <array>
