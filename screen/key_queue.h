@@ -32,6 +32,14 @@ inline constexpr Key F1 = Key::scan(59), F2 = Key::scan(60), F3 = Key::scan(61),
                      F5 = Key::scan(63), F6 = Key::scan(64), F7 = Key::scan(65), F8 = Key::scan(66),
                      F9 = Key::scan(67), F10 = Key::scan(68), F11 = Key::scan(133),
                      F12 = Key::scan(134);
+
+// A letter held with Ctrl, as a PC keyboard gives it: A..Z (either case) are the bytes 1..26,
+// and [, \ and ] the 27, 28 and 29 after them. Other characters give no key with Ctrl.
+constexpr std::optional<Key> WithCtrl(char32_t c) {
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    if (c >= 'A' && c <= ']') return Key::character(static_cast<std::uint8_t>(c - 'A' + 1));
+    return std::nullopt;
+}
 } // namespace keys
 
 class KeyQueue {
