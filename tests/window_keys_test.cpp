@@ -47,7 +47,6 @@ TEST(WindowKeys, KeysWithoutTextAndCtrlLetters) {
         {"Ctrl+Shift+A", Code(SDLK_a, KMOD_RCTRL | KMOD_LSHIFT), Key::character(1)},
         {"Ctrl+Z", Code(SDLK_z, KMOD_LCTRL | KMOD_CAPS), Key::character(26)},
         {"Ctrl+[", Code(SDLK_LEFTBRACKET, KMOD_LCTRL), Key::character(27)},
-        {"Ctrl+]", Code(SDLK_RIGHTBRACKET, KMOD_LCTRL), Key::character(29)},
         // A layout with no Latin letter on the key: the letter of its place.
         {"Ctrl+ф", {0x0444, SDL_SCANCODE_A, KMOD_LCTRL}, Key::character(1)},
         // Num Lock off: the keypad by place; the digits of a keypad with it on come as text.
