@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "board/car_token.h"
+#include "tests/picture.h"
 #include "tests/race_support.h"
 #include "turns/dice.h"
 #include "turns/turns.h"
@@ -133,16 +134,15 @@ TEST_F(BoardTest, TheFieldAndTheDicePanel) {
     ExpectArea(300, 31, 300, 49, Blue);
 }
 
-// Fowler-Noll-Vo over every pixel: a guard against any change to the finished picture.
-std::uint32_t Hash(const screen::Screen& s) {
-    std::uint32_t h = 2166136261u;
-    for (int i = 0; i < s.width * s.height; ++i)
-        h = (h ^ s.pixels[static_cast<std::size_t>(i)]) * 16777619u;
-    return h;
-}
-
+// The finished picture, pixel for pixel, against the one kept with the tests. After a change
+// to the board that is meant, DICE_RACE_KEEP_PICTURES=1 writes it anew.
 TEST_F(BoardTest, WholePicture) {
-    EXPECT_EQ(Hash(g.machine->screen()), 3426009373u);
+    const std::string kept = std::string(DICE_RACE_SOURCE_DIR) + "/tests/pictures/board.txt";
+    if (std::getenv("DICE_RACE_KEEP_PICTURES") != nullptr)
+        picture_test::WritePicture(g.machine->screen(), kept);
+    const auto want = picture_test::ReadPicture(kept);
+    ASSERT_TRUE(want) << "no picture in " << kept;
+    EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), *want));
 }
 
 // The car token of colour c on the cell (X, Y): which pixels it sets, row by row.
@@ -187,7 +187,8 @@ TEST_F(BoardTest, TheCarTokenAndItsErasure) {
         g.Place(player, 38); // (150,100), a plain square
         ExpectTokenOn(*g.machine, 150, 100, player + 3, Cyan);
         game::EraseCarToken(*g.state, *g.machine, static_cast<float>(player));
-        EXPECT_TRUE(g.machine->screen().pixels == board.pixels) << "erased player " << player;
+        EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
+            << "erased player " << player;
     }
 }
 
@@ -197,7 +198,8 @@ TEST_F(BoardTest, ErasingOnASpecialSquareRefillsItAndWipesEveryCarThere) {
         g.Place(2, position);
         g.Place(1, position);
         game::EraseCarToken(*g.state, *g.machine, 2);
-        EXPECT_TRUE(g.machine->screen().pixels == board.pixels) << "position " << position;
+        EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
+            << "position " << position;
     }
 }
 

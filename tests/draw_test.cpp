@@ -1,4 +1,5 @@
 #include "screen/machine.h"
+#include "tests/picture.h"
 #include "tests/rig.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@ struct Rig : test_rig::Rig {
         return n;
     }
 };
-
-bool SameScreen(const screen::Machine& a, const screen::Machine& b) {
-    const auto& s = a.screen();
-    return s.width == b.screen().width &&
-           std::equal(s.pixels.begin(), s.pixels.begin() + s.width * s.height,
-                      b.screen().pixels.begin());
-}
 
 // One DRAW after a PSET of its start, and the outline it must trace.
 struct Stroke {
@@ -134,7 +128,7 @@ TEST(Draw, TracesTheFiguresOutlinesPixelForPixel) {
                 from = to;
             }
         }
-        EXPECT_TRUE(SameScreen(*drawn.machine, *expected.machine));
+        EXPECT_TRUE(picture_test::SamePicture(drawn.screen(), expected.screen()));
     }
 }
 

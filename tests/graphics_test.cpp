@@ -1,5 +1,6 @@
 #include "screen/machine.h"
 #include "screen/painter/fill.h"
+#include "tests/picture.h"
 #include "tests/rig.h"
 
 #include <algorithm>
@@ -439,12 +440,12 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                     auto small = std::make_unique<screen::Screen>(s());
                     screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
                                      *scratch, capacity);
-                    EXPECT_TRUE(small->pixels == expected->pixels) << capacity;
+                    EXPECT_TRUE(picture_test::SamePicture(*small, *expected)) << capacity;
                     EXPECT_TRUE(std::all_of(scratch->pending.begin(), scratch->pending.end(),
                                             [](std::uint64_t word) { return word == 0; }));
                 }
                 m->PAINT(float(sx), float(sy), paint, border);
-                EXPECT_TRUE(s().pixels == expected->pixels);
+                EXPECT_TRUE(picture_test::SamePicture(s(), *expected));
             }
         }
     }
@@ -469,7 +470,7 @@ TEST(SpanFill, FillsAsBeforeOnceTheStampsHaveWrapped) {
     auto expected = std::make_unique<screen::Screen>(*screen);
     ReferenceFill(*expected, 20, 20, 6, 15);
     screen::SpanFill(*screen, 20, 20, 6, 15, *scratch);
-    EXPECT_TRUE(screen->pixels == expected->pixels);
+    EXPECT_TRUE(picture_test::SamePicture(*screen, *expected));
 }
 
 TEST_F(Graphics, PaintCoversAnOpenScreen) {

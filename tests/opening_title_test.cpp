@@ -1,4 +1,5 @@
 #include "presentation_support.h"
+#include "tests/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -67,7 +68,7 @@ TEST_F(Title, EndsOnTheFinalCompositionWithTheOffsetsCountedOn) {
     game::DrawPresenterLine(102, clean.m());
     game::DrawPresentsWord(209, clean.m());
     game::DrawTitleWord(1, clean.m());
-    EXPECT_TRUE(rig.screen().pixels == clean.screen().pixels);
+    EXPECT_TRUE(picture_test::SamePicture(rig.screen(), clean.screen()));
     EXPECT_EQ(CountStrays(rig.screen()), 0);
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +31,10 @@ struct Scale {
     int mode, width, height;
     bool exact_at_centres; // every screen pixel's centre shows its own colour
 };
+
+void PrintTo(const Scale& scale, std::ostream* out) {
+    *out << "mode " << scale.mode << " at " << scale.width << "x" << scale.height;
+}
 
 class SharpScalerTest : public testing::TestWithParam<Scale> {};
 
@@ -69,11 +75,18 @@ TEST_P(SharpScalerTest, SharpAtEveryScale) {
         }
 }
 
+// Mode12To640x480 and the like, for ctest's list.
+std::string ScaleName(const testing::TestParamInfo<Scale>& scale) {
+    return "Mode" + std::to_string(scale.param.mode) + "To" + std::to_string(scale.param.width) +
+           "x" + std::to_string(scale.param.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SharpScalerTest,
                          testing::Values(Scale{12, 640, 480, true}, Scale{12, 1280, 960, true},
                                          Scale{7, 640, 480, true}, Scale{7, 1280, 960, true},
                                          Scale{7, 853, 640, true}, Scale{7, 931, 698, true},
-                                         Scale{12, 853, 640, false}, Scale{12, 700, 525, false}));
+                                         Scale{12, 853, 640, false}, Scale{12, 700, 525, false}),
+                         ScaleName);
 
 // A change redraws only the rows it touches, and leaves the picture as a full redraw would.
 TEST(SharpScaler, RedrawsOnlyWhatChanged) {
