@@ -663,16 +663,20 @@ struct Outcome {
     std::string standard_error;
 };
 
-// Runs the runner with these arguments (already quoted for the shell).
+// Runs the runner with these arguments (already quoted for the shell), after the shell text
+// `before` ("ulimit -f 1;", or "COMMAND |" to feed it through a pipe). Its standard input is
+// the given text, unless it comes through a pipe or the arguments redirect it again.
 Outcome RunReplay(const TempFolder& folder, const std::string& arguments,
-                  const std::string& standard_input = "") {
+                  const std::string& standard_input = "", const std::string& before = "") {
     const fs::path input =
         folder.path().parent_path() / (folder.path().filename().string() + ".in");
     const fs::path errors =
         folder.path().parent_path() / (folder.path().filename().string() + ".err");
     std::ofstream(input, std::ios::binary) << standard_input;
-    const std::string command = std::string("'") + DICE_RACE_REPLAY + "' " + arguments + " <'" +
-                                input.string() + "' 2>'" + errors.string() + "'";
+    const bool piped = before.ends_with('|');
+    const std::string redirect = piped ? " " : " <'" + input.string() + "' ";
+    const std::string command = before + " '" + DICE_RACE_REPLAY + "'" + redirect + arguments +
+                                " 2>'" + errors.string() + "'";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -699,9 +703,16 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
     TempFolder folder;
     const fs::path script = folder / "script.txt";
     std::ofstream(script) << "ab\n  {Foo}\n";
+    // A sparse file far beyond the longest script.
+    const fs::path huge = folder / "huge.txt";
+    std::ofstream{huge};
+    fs::resize_file(huge, std::uintmax_t{2} << 30);
+    const std::string bound = std::to_string(runner::MaxScriptBytes);
+    const std::string past_bound = std::to_string(runner::MaxScriptBytes + 1);
     struct Case {
         std::string arguments;
         const char* says;
+        std::string before = "";
     };
     const Case cases[] = {
         {"", "exactly one of --keys"},
@@ -720,6 +731,19 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
         {"--type a --trace '" + folder.path().string() + "'", "--trace"},
         {"--type a --final '" + (folder / "no/such/final.png").string() + "'", "--final"},
         {"--type a --shots '" + script.string() + "'", "--shots"},
+        // Endless and huge sources are refused at the bound; a read error or a failing
+        // standard input is no empty script.
+        {"--keys /dev/zero", "\"/dev/zero\": script too long"},
+        {"--keys /dev/urandom", "\"/dev/urandom\": script too long"},
+        {"--keys - </dev/zero", "standard input: script too long"},
+        {"--keys '" + huge.string() + "'", "huge.txt\": script too long"},
+        {"--keys -", "standard input: script too long", "head -c " + past_bound + " /dev/zero |"},
+        // At the bound the script is read whole, and its first key is at fault.
+        {"--keys -", "standard input:1:1: control character U+0000",
+         "head -c " + bound + " /dev/zero |"},
+        {"--keys /proc/self/mem", "cannot read \"/proc/self/mem\""},
+        {"--keys - <&-", "cannot read standard input"},
+        {"--keys - <'" + folder.path().string() + "'", "cannot read standard input"},
     };
     for (const Case& c : cases) {
         // The last option named is the one at fault; every other output is asked for.
@@ -728,14 +752,16 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
             last == std::string::npos
                 ? ""
                 : c.arguments.substr(last, c.arguments.find(' ', last) - last);
-        const Outcome outcome = RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb");
+        const Outcome outcome =
+            RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb", c.before);
         EXPECT_EQ(outcome.status, 2) << c.arguments;
         EXPECT_NE(outcome.standard_error.find(c.says), std::string::npos)
             << c.arguments << ": " << outcome.standard_error;
         ASSERT_FALSE(outcome.standard_error.empty());
         EXPECT_EQ(outcome.standard_error.find('\n'), outcome.standard_error.size() - 1)
             << c.arguments << ": " << outcome.standard_error;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"}) << c.arguments;
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"huge.txt", "script.txt"}))
+            << c.arguments;
     }
 }
 
@@ -776,6 +802,25 @@ TEST(ReplayCommand, TheSameScriptAndSeedGiveTheSameFiles) {
     }
     const auto end = Parse(last);
     EXPECT_TRUE(end["end"] == "END" || end["end"] == "keys" || end["end"] == "polls");
+}
+
+// Out of memory is a fault of the run like any other: one line and status 1, nothing written.
+TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+#endif
+    TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << std::string(runner::MaxScriptBytes - 1, 'a');
+    const Outcome outcome = RunReplay(folder, "--keys '" + script.string() + "' " + Outputs(folder),
+                                      "", "ulimit -v 150000;");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.standard_error, "dice-race-replay: out of memory\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"});
 }
 
 TEST(ReplayCommand, HelpIsNoFault) {
