@@ -1,4 +1,5 @@
 #include "game/program.h"
+#include "game/version.h"
 #include "headless/headless_backend.h"
 #include "runner/key_script.h"
 #include "runner/replay.h"
@@ -823,9 +824,12 @@ TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"});
 }
 
-TEST(ReplayCommand, HelpIsNoFault) {
+TEST(ReplayCommand, HelpAndVersionAreNoFault) {
     TempFolder folder;
     EXPECT_EQ(RunReplay(folder, "--help >/dev/null").status, 0);
+    const fs::path version = folder.path() / "version.txt";
+    EXPECT_EQ(RunReplay(folder, "--version >'" + version.string() + "'").status, 0);
+    EXPECT_EQ(ReadAll(version), std::string("dice-race-replay ") + game::Version + "\n");
 }
 
 } // namespace
