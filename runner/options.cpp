@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,13 +29,44 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// A decimal number: a sign, digits with a decimal point among or around them, an exponent.
+bool IsDecimalNumber(std::string_view text) {
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - from;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digits() == 0) return false;
+    }
+    return at == text.size();
+}
+
+// Any length of digits is read to the nearest double. A number too small for one becomes the
+// nearest there is (0 for 1e-400); one too large to hold (1e309) is refused, since no double
+// stands near it.
 bool ReadSeed(const std::string& text, double& seed, std::string& error) {
-    const char* end = text.data() + text.size();
-    const auto [stop, result] = std::from_chars(text.data(), end, seed);
-    if (text.empty() || result != std::errc{} || stop != end || !std::isfinite(seed)) {
+    if (!IsDecimalNumber(text)) {
         error = "--seed: not a number: \"" + text + "\"";
         return false;
     }
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(value)) {
+        error = "--seed: beyond the range of a double: \"" + text + "\"";
+        return false;
+    }
+    seed = value;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "game/version.h"
 #include "headless/headless_backend.h"
 #include "runner/key_script.h"
+#include "runner/options.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
 #include "screen/machine.h"
@@ -653,6 +654,75 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
                     ink += result.screen->at(x, y) == 15;
             EXPECT_GT(ink, 100) << c.keys;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line
+
+// Parses `--type a --seed TEXT`; the message when it is refused, empty when it is taken.
+std::string SeedRead(const std::string& text, double& seed) {
+    const char* argv[] = {"dice-race-replay", "--type", "a", "--seed", text.c_str()};
+    runner::ReplaySettings settings;
+    std::string message;
+    const auto read = runner::ParseCommandLine(5, argv, -1, settings, message);
+    seed = settings.seed;
+    if (read == runner::CommandLine::Run) return "";
+    return message.empty() ? "(refused without a message)" : message;
+}
+
+TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
+    const struct {
+        std::string text;
+        double seed;
+    } taken[] = {
+        {"7", 7},
+        {"+1", 1},
+        {"-2.5", -2.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"0001.2500", 1.25},
+        {"1E+2", 100},
+        {"12345678901234567890123456789", 1.2345678901234568e28},
+        {"1" + std::string(300, '0'), 1e300},
+        {"0." + std::string(5000, '0') + "1", 0}, // too small for a double: 0
+        {"1e-400", 0},
+        {"-1e-400", -0.0},
+        {"4.9e-324", 4.9e-324}, // the least double there is, not rounded away
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    for (const auto& c : taken) {
+        double seed = -1;
+        EXPECT_EQ(SeedRead(c.text, seed), "") << c.text.substr(0, 40);
+        EXPECT_EQ(seed, c.seed) << c.text.substr(0, 40);
+    }
+    const struct {
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {"1e309", "beyond the range of a double"},
+        {"-1e309", "beyond the range of a double"},
+        {"1" + std::string(400, '0'), "beyond the range of a double"},
+        {"", "not a number"},
+        {"+", "not a number"},
+        {".", "not a number"},
+        {"++1", "not a number"},
+        {"1e", "not a number"},
+        {"e5", "not a number"},
+        {"1.2.3", "not a number"},
+        {" 1", "not a number"},
+        {"1 ", "not a number"},
+        {"0x10", "not a number"},
+        {"inf", "not a number"},
+        {"nan", "not a number"},
+        {"1,5", "not a number"},
+    };
+    for (const auto& c : refused) {
+        double seed = 0;
+        const std::string message = SeedRead(c.text, seed);
+        EXPECT_NE(message.find("--seed: "), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find("\"" + c.text.substr(0, 40)), std::string::npos) << message;
     }
 }
 
