@@ -11,11 +11,11 @@ void HeadlessBackend::present(const Screen&) {
     ++presents_;
 }
 
-void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
+void HeadlessBackend::take_keys(Wait wait) {
     if (wait == Wait::UntilKey) {
         // A blocking read takes the next key whatever its wait.
         if (script_used_up()) throw ProgramEnd{ProgramEnd::Why::KeysUsedUp};
-        keys.push(script_[next_++].key);
+        type(script_[next_++].key);
         empty_polls_ = 0;
         return;
     }
@@ -25,16 +25,17 @@ void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
         return;
     }
     if (empty_polls_ >= script_[next_].wait) {
-        keys.push(script_[next_++].key);
+        type(script_[next_++].key);
         empty_polls_ = 0;
         return;
     }
     ++empty_polls_;
 }
 
-void HeadlessBackend::sound(std::span<const std::int16_t> samples) {
+bool HeadlessBackend::sound(std::span<const std::int16_t> samples) {
     if (keep_sound_) heard_.insert(heard_.end(), samples.begin(), samples.end());
     clock_ += static_cast<double>(samples.size()) / SampleRate;
+    return true;
 }
 
 void HeadlessBackend::sleep_until(double when) {

@@ -128,7 +128,7 @@ class Machine {
     Screen& screen() { return screen_; }
     const GraphicsState& graphics() const { return graphics_; }
     const TextState& text() const { return text_; }
-    KeyQueue& keys() { return keys_; }
+    KeyQueue& keys() { return keys_.queue; }
     Backend& backend() { return backend_; }
     void set_observer(ReadObserver* observer) { observer_ = observer; }
     // Shows the screen if anything has been drawn since it was last shown.
@@ -139,6 +139,7 @@ class Machine {
     void set_pixel(int x, int y, Colour colour); // clipped
     void draw_line(int x1, int y1, int x2, int y2, Colour colour);
     Key read_key(); // blocking
+    void hear(std::span<const std::int16_t> samples);
     void print_bytes(std::string_view bytes);
     void draw_glyph(std::uint8_t byte, int row, int column);
 
@@ -146,11 +147,23 @@ class Machine {
     Screen screen_;
     GraphicsState graphics_;
     TextState text_;
-    KeyQueue keys_;
+    // The type-ahead buffer, connected to the backend from the start; a copy of the machine
+    // connects its own.
+    struct ConnectedKeys {
+        explicit ConnectedKeys(Backend& to) : backend(&to) { backend->connect(&queue); }
+        ConnectedKeys(const ConnectedKeys& other) : backend(other.backend), queue(other.queue) {
+            backend->connect(&queue);
+        }
+        ConnectedKeys& operator=(const ConnectedKeys&) = delete;
+        Backend* backend;
+        KeyQueue queue;
+    };
+    ConnectedKeys keys_;
     ReadObserver* observer_ = nullptr;
     int empty_polls_ = 0;
     bool dirty_ = true;
     double next_tick_ = 0;
+    double silent_until_ = 0; // without a speaker, the notes still take their time
     std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE
     std::optional<double> fixed_seed_;
     MusicSettings music_;

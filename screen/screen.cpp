@@ -20,7 +20,7 @@ Colour ToColour(int colour) {
     return static_cast<Colour>(std::clamp(colour, 0, 15));
 }
 
-Machine::Machine(Backend& backend) : backend_(backend) {
+Machine::Machine(Backend& backend) : backend_(backend), keys_(backend) {
     screen_.mode = 0; // so that the first SCREEN is a switch
     SCREEN(12);
 }

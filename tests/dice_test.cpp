@@ -125,10 +125,9 @@ struct ShownPicture final : screen::Backend {
         shown = screen.pixels;
         inner.present(screen);
     }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        inner.take_keys(keys, wait);
-    }
-    void sound(std::span<const std::int16_t> samples) override { inner.sound(samples); }
+    void connect(screen::KeyQueue* keys) override { inner.connect(keys); }
+    void take_keys(screen::Wait wait) override { inner.take_keys(wait); }
+    bool sound(std::span<const std::int16_t> samples) override { return inner.sound(samples); }
     double clock() override { return inner.clock(); }
     void sleep_until(double when) override { inner.sleep_until(when); }
     double time_of_day() override { return inner.time_of_day(); }

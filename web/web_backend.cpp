@@ -14,6 +14,8 @@ void dice_page_paint(const std::uint32_t* rgba, int width, int height);
 double dice_page_wait_frame(); // suspends until the display's next frame; returns when it began
 double dice_page_wait_key();   // suspends until keys are there for the game, at a frame
 bool dice_page_keys_held();
+void dice_page_hold_key(int code);
+int dice_page_released_key(); // -1 when none
 void dice_page_key_typed();
 void dice_page_keys_taken(int count);
 void dice_page_unlock_audio();
@@ -28,9 +30,6 @@ void dice_page_ended();
 namespace web {
 
 namespace {
-
-// What may still be queued for the speaker when sound() returns.
-constexpr double SoundAhead = 0.05;
 
 // A game that only polls the keyboard must still let the browser run now and then, or the
 // page would stop answering.
@@ -77,25 +76,31 @@ bool WebBackend::key_down(const char* key, bool ctrl, bool alt, bool meta, bool 
         if (!repeat) dice_page_toggle_fullscreen();
         return true;
     case KeyOutcome::Action::Type:
-        if (typed_.push(outcome.key)) dice_page_key_typed();
+        // Keys the page holds back go after those it already holds.
+        if (dice_page_keys_held()) {
+            dice_page_hold_key(outcome.key.byte | (outcome.key.extended ? 0x100 : 0));
+        } else if (type(outcome.key)) {
+            dice_page_key_typed();
+            dice_page_keys_taken(1);
+        }
         return true;
     }
     return false;
 }
 
 void WebBackend::present(const screen::Screen& screen) {
-    shown_ = &screen;
+    shown_ = screen;
     offered_ = true;
 }
 
 // Only the picture that a frame will show is painted: an animation faster than the display
 // offers several between two frames.
 void WebBackend::paint_if_offered() {
-    if (!offered_ || !shown_) return;
-    const auto count = static_cast<std::size_t>(shown_->width * shown_->height);
+    if (!offered_) return;
+    const auto count = static_cast<std::size_t>(shown_.width * shown_.height);
     for (std::size_t i = 0; i < count; ++i)
-        rgba_[i] = Rgba[shown_->pixels[i] & 15];
-    dice_page_paint(rgba_.data(), shown_->width, shown_->height);
+        rgba_[i] = Rgba[shown_.pixels[i] & 15];
+    dice_page_paint(rgba_.data(), shown_.width, shown_.height);
     offered_ = false;
 }
 
@@ -104,38 +109,37 @@ void WebBackend::next_frame() {
     clock_.frame_began(dice_page_wait_frame());
 }
 
-void WebBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
-    if (wait == screen::Wait::UntilKey) {
-        while (typed_.empty() || dice_page_keys_held()) {
-            paint_if_offered();
-            clock_.woke(dice_page_wait_key());
-        }
-    } else if (Now() - clock_.frame_time() > LongestWithoutFrame) {
-        next_frame();
-    }
-    if (dice_page_keys_held()) return;
+// The keys the page held back and has let go, one at a time, in the order typed.
+void WebBackend::take_released_keys() {
     int moved = 0;
-    while (!typed_.empty() && keys.size() < screen::KeyQueue::Capacity) {
-        keys.push(*typed_.pop());
-        ++moved;
+    for (int code; (code = dice_page_released_key()) >= 0;) {
+        const auto byte = static_cast<std::uint8_t>(code & 0xFF);
+        if (type(code & 0x100 ? screen::Key::scan(byte) : screen::Key::character(byte))) ++moved;
     }
     if (moved > 0) dice_page_keys_taken(moved);
 }
 
-void WebBackend::sound(std::span<const std::int16_t> samples) {
+void WebBackend::take_keys(screen::Wait wait) {
+    if (wait == screen::Wait::UntilKey) {
+        for (take_released_keys(); !key_waiting(); take_released_keys()) {
+            paint_if_offered();
+            clock_.woke(dice_page_wait_key());
+        }
+    } else {
+        if (Now() - clock_.frame_time() > LongestWithoutFrame) next_frame();
+        take_released_keys();
+    }
+}
+
+bool WebBackend::sound(std::span<const std::int16_t> samples) {
     double ahead =
         dice_page_sound(samples.data(), static_cast<int>(samples.size()), screen::SampleRate);
-    if (ahead >= 0) {
-        while (ahead > SoundAhead) {
-            next_frame();
-            ahead = dice_page_sound_ahead();
-        }
-        return;
+    if (ahead < 0) return false;
+    while (ahead > screen::SoundAhead) {
+        next_frame();
+        ahead = dice_page_sound_ahead();
     }
-    // Silently, at the pace the notes would have taken.
-    silent_until_ =
-        std::max(silent_until_, clock()) + static_cast<double>(samples.size()) / screen::SampleRate;
-    sleep_until(silent_until_ - SoundAhead);
+    return true;
 }
 
 double WebBackend::clock() {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -150,19 +151,19 @@ struct SdlBackend::Impl {
     SDL_Texture* scaled = nullptr;
     int scaled_w = 0, scaled_h = 0;
 
-    // The screen the machine last offered; it lives as long as the machine.
-    const screen::Screen* shown = nullptr;
-    bool offered = false; // a picture awaits its turn at the display
-    bool redraw = false;  // the window needs drawing again (exposed, resized)
+    // The screen as the machine last offered it.
+    screen::Screen last;
+    const screen::Screen* shown = nullptr; // &last once there is one
+    bool offered = false;                  // a picture awaits its turn at the display
+    bool redraw = false;                   // the window needs drawing again (exposed, resized)
     PresentPacer pacer;
 
-    // Keys that arrive while the machine is not asking for them (during a frame's wait, a
-    // pause, a note), kept until it does.
-    screen::KeyQueue typed;
+    // Each key goes to the machine's buffer as it arrives, also while the machine is not
+    // asking for one (during a frame's wait, a pause, a note).
+    std::function<void(screen::Key)> type;
 
     SDL_AudioDeviceID audio = 0;
     bool audio_tried = false;
-    double silent_until = 0; // without a device, the notes still take their time
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb{};
 
@@ -296,7 +297,7 @@ struct SdlBackend::Impl {
             utf8.remove_prefix(length);
             if (!point || *point < 32 || *point == 127) continue;
             // A character the code page lacks is dropped: it has no byte to arrive as.
-            if (const auto byte = screen::Cp775Byte(*point)) typed.push(Key::character(*byte));
+            if (const auto byte = screen::Cp775Byte(*point)) type(Key::character(*byte));
         }
     }
 
@@ -308,7 +309,7 @@ struct SdlBackend::Impl {
             if (IsFullscreenToggle(event.key.keysym)) {
                 if (!event.key.repeat) toggle_fullscreen();
             } else if (const auto key = NamedKey(event.key.keysym)) {
-                typed.push(*key);
+                type(*key);
             }
             break;
         case SDL_TEXTINPUT:
@@ -471,7 +472,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
-SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    impl_->type = [this](Key key) { type(key); };
+}
 
 SdlBackend::~SdlBackend() {
     if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
@@ -492,43 +495,37 @@ void SdlBackend::set_icon(std::span<const std::uint32_t> argb, int width, int he
 }
 
 void SdlBackend::present(const screen::Screen& screen) {
-    impl_->shown = &screen;
+    impl_->last = screen;
+    impl_->shown = &impl_->last;
     impl_->offered = true;
     impl_->present_if_due();
 }
 
-void SdlBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
+void SdlBackend::take_keys(screen::Wait wait) {
     Impl& w = *impl_;
     w.handle_pending();
     if (wait == screen::Wait::UntilKey) {
         // Whoever waits for a key must see what they answer.
         if (w.offered || w.redraw) w.present_now();
-        while (w.typed.empty())
+        while (!key_waiting())
             w.wait_events(LongestWaitMs / 1000.0);
     } else {
         w.present_if_due();
     }
-    while (!w.typed.empty() && keys.size() < screen::KeyQueue::Capacity)
-        keys.push(*w.typed.pop());
 }
 
-void SdlBackend::sound(std::span<const std::int16_t> samples) {
+bool SdlBackend::sound(std::span<const std::int16_t> samples) {
     Impl& w = *impl_;
     if (!w.audio_tried) w.open_audio();
-    constexpr double Ahead = 0.05; // what may still be queued when we return
-    if (w.audio_working() &&
-        SDL_QueueAudio(w.audio, samples.data(), static_cast<Uint32>(samples.size_bytes())) == 0) {
-        constexpr double BytesPerSecond = screen::SampleRate * 2.0;
-        for (;;) {
-            const double queued = SDL_GetQueuedAudioSize(w.audio) / BytesPerSecond;
-            if (queued <= Ahead || !w.audio_working()) return;
-            w.sleep_until(w.now() + (queued - Ahead));
-        }
+    if (!w.audio_working() ||
+        SDL_QueueAudio(w.audio, samples.data(), static_cast<Uint32>(samples.size_bytes())) != 0)
+        return false;
+    constexpr double BytesPerSecond = screen::SampleRate * 2.0;
+    for (;;) {
+        const double queued = SDL_GetQueuedAudioSize(w.audio) / BytesPerSecond;
+        if (queued <= screen::SoundAhead || !w.audio_working()) return true;
+        w.sleep_until(w.now() + (queued - screen::SoundAhead));
     }
-    // Silently, at the pace the notes would have taken.
-    w.silent_until = std::max(w.silent_until, w.now()) +
-                     static_cast<double>(samples.size()) / screen::SampleRate;
-    w.sleep_until(w.silent_until - Ahead);
 }
 
 double SdlBackend::clock() {

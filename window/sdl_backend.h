@@ -16,8 +16,8 @@ class SdlBackend final : public screen::Backend {
     ~SdlBackend() override;
 
     void present(const screen::Screen& screen) override;
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
-    void sound(std::span<const std::int16_t> samples) override;
+    void take_keys(screen::Wait wait) override;
+    bool sound(std::span<const std::int16_t> samples) override;
     double clock() override;
     void sleep_until(double when) override;
     double time_of_day() override;
