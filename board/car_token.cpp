@@ -1,8 +1,12 @@
 #include "board/car_token.h"
 
+#include "board/squares.h"
+
 #include <string_view>
 
 namespace game {
+
+namespace colour = screen::colour;
 
 namespace {
 
@@ -28,26 +32,24 @@ void DrawCar(screen::Machine& machine, float x, float y, int body, int wheels) {
 void DrawCarToken(const GameState& state, screen::Machine& machine, float player) {
     const int n = Slot(player);
     DrawCar(machine, state.PlayerTable.CellX[n], state.PlayerTable.CellY[n], PlayerColour(player),
-            0);
+            colour::Black);
 }
 
 void EraseCarToken(const GameState& state, screen::Machine& machine, float player) {
     const int n = Slot(player);
     const float x = state.PlayerTable.CellX[n];
     const float y = state.PlayerTable.CellY[n];
-    DrawCar(machine, x, y, 3, 3);
+    DrawCar(machine, x, y, squares::PlainColour, squares::PlainColour);
     // On a special square the cyan shape is covered by the square's own colour, and with it
     // every other car standing there.
-    if (x == 50 && y == 60) machine.LINE(41, 69, 59, 51, 14, LineShape::FilledBox);
-    if (x == 270 && y == 120) {
-        machine.LINE(261, 111, 279, 129, 2, LineShape::FilledBox);
-    } else if (x == 110 && y == 160) {
-        machine.LINE(101, 151, 119, 169, 4, LineShape::FilledBox);
+    for (const SpecialSquare& s : squares::Special) {
+        if (IsAt(s.cell, x, y))
+            machine.LINE(s.x1, s.y1, s.x2, s.y2, s.colour, LineShape::FilledBox);
     }
 }
 
 void DrawCarAtHome(screen::Machine& machine, float player) {
-    DrawCar(machine, 30, 160, PlayerColour(player), 0);
+    DrawCar(machine, squares::Home.x, squares::Home.y, PlayerColour(player), colour::Black);
 }
 
 } // namespace game

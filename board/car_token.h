@@ -7,7 +7,7 @@ namespace game {
 
 // The colour of a player's car and name: players 1 to 10 draw in colours 4 to 13.
 inline int PlayerColour(float player) {
-    return Slot(player) + 3;
+    return screen::colour::Red - 1 + Slot(player);
 }
 
 // The player's car on the player's cell.

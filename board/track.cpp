@@ -1,6 +1,7 @@
 #include "board/track.h"
 
 #include "board/car_token.h"
+#include "board/squares.h"
 
 namespace game {
 
@@ -39,9 +40,9 @@ void MapPositionToCell(GameState& state) {
         x = 70;
         y = 60;
     }
-    if (p == 45) { // the rest square
-        x = 50;
-        y = 60;
+    if (p == squares::Rest.position) {
+        x = squares::Rest.cell.x;
+        y = squares::Rest.cell.y;
     }
     if (p == 46) {
         x = 50;
@@ -64,7 +65,7 @@ void MapPositionToCell(GameState& state) {
 namespace {
 
 // The car leaves the special square it was just drawn on for its new position, unscored.
-// Both targets, 23 and 65, lie short of home and on plain squares, so a jump never ends the
+// Both targets lie short of home and on plain squares, so a jump never ends the
 // race and never leads to a second jump.
 // NOLINTNEXTLINE(misc-no-recursion): it recurses once at most, as said above.
 void Jump(GameState& state, screen::Machine& machine) {
@@ -82,15 +83,15 @@ void ApplySpecialSquare(GameState& state, screen::Machine& machine) {
     const float x = state.PlayerTable.CellX[n];
     const float y = state.PlayerTable.CellY[n];
 
-    if (x == 50 && y == 60 && state.PlayerTable.RestServed[n] == 0) {
+    if (IsAt(squares::Rest.cell, x, y) && state.PlayerTable.RestServed[n] == 0) {
         state.PlayerTable.RestPending[n] = 1;
     }
-    if (x == 270 && y == 120) {
-        state.PlayerTable.TrackPosition[n] = 23;
-        Jump(state, machine);
-    } else if (x == 110 && y == 160) {
-        state.PlayerTable.TrackPosition[n] = 65;
-        Jump(state, machine);
+    for (const SpecialSquare& s : {squares::Shortcut, squares::Setback}) {
+        if (IsAt(s.cell, x, y)) {
+            state.PlayerTable.TrackPosition[n] = s.jumpTo;
+            Jump(state, machine);
+            return;
+        }
     }
 }
 

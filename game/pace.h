@@ -1,7 +1,7 @@
 #pragma once
-// Every rate the game's animations keep, in one place. The original drew as fast as its machine
-// could; on a modern display these pace the same pictures so that they look right. The headless
-// runner makes every one of them free.
+// Every rate the game's animations keep, in one place. Unpaced, the animations would run as fast
+// as the machine draws; these hold each picture long enough to be seen. The headless runner makes
+// every one of them free.
 
 namespace game::pace {
 

@@ -8,6 +8,8 @@
 
 namespace game {
 
+namespace colour = screen::colour;
+
 void RunProgram(GameState& state, screen::Machine& machine) {
     StartUp(state, machine);
     PlayGames(state, machine);
@@ -39,12 +41,12 @@ void AskReplay(screen::Machine& machine) {
     for (;;) {
         machine.CLS();
         machine.SCREEN(7);
-        machine.COLOR(15);
+        machine.COLOR(colour::White);
         machine.LOCATE(12, 12);
         machine.PRINT(screen::Cp775("DAR ŽAISITE (T/N) ?"));
         const screen::Text answer = screen::Machine::UCASE(machine.INPUT());
         if (answer == "T") {
-            machine.COLOR(15);
+            machine.COLOR(colour::White);
             machine.SCREEN(12);
             return;
         }

@@ -6,6 +6,8 @@
 
 namespace game {
 
+namespace colour = screen::colour;
+
 namespace {
 
 // A player of the new game starts off the board, with the rest square still ahead.
@@ -71,11 +73,11 @@ void AskPlayerNames(GameState& state, screen::Machine& machine) {
             name = screen::Machine::UCASE(name);
             if (screen::Machine::LEN(name) <= 12) break;
             machine.LOCATE(15, 23);
-            machine.COLOR(4);
+            machine.COLOR(colour::Red);
             machine.PRINT(screen::Cp775("VARDAS PER ILGAS. PARAŠYKITE KITĄ."));
             (void)machine.INPUT(); // the notice stays until a key, which is discarded
             machine.CLS();
-            machine.COLOR(15);
+            machine.COLOR(colour::White);
         }
     }
 }

@@ -26,7 +26,7 @@ void CelebrateWinner(GameState& state, screen::Machine& m) {
 
     // The drive: the picture's black left column covers its own trail.
     for (float x = 1; x <= 200; x += 1) {
-        m.LINE(0, 480, 620, 368, 2, screen::LineShape::FilledBox);
+        m.LINE(0, 480, 620, 368, screen::colour::Green, screen::LineShape::FilledBox);
         m.PUT(x, 300, state.TitleCar);
         m.frame(pace::DriveRate);
     }

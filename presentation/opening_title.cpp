@@ -10,7 +10,9 @@ namespace {
 
 using screen::LineShape;
 
-constexpr int Blue = 1, LightBlue = 9, White = 15;
+using screen::colour::Blue;
+using screen::colour::LightBlue;
+using screen::colour::White;
 
 // Angles of the presenter line's arcs, in radians: a hair past the quarter where an arc ends, a
 // hair short of it where one starts, so that every arc reaches the stroke that closes it.
@@ -55,10 +57,8 @@ void RestAndRedraw(GameState& state, screen::Machine& m) {
     DrawPresenterLine(state.PresenterOffset, m);
     state.PresenterOffset = state.PresenterOffset + 1;
     if (state.PresentsOffset == 209) {
-        // The presents frame steps w on as a slide would, and finding the slide over, puts it back.
+        // The presents word, once it has arrived, is redrawn where it rests and stays there.
         DrawPresentsWord(state.PresentsOffset, m);
-        state.PresentsOffset = state.PresentsOffset - 1;
-        state.PresentsOffset = 209;
     }
     if (state.TitleOffset == 1) {
         DrawTitleWord(state.TitleOffset, m);
@@ -167,7 +167,7 @@ void DrawTitleWord(float u, screen::Machine& m) {
 }
 
 void PlayOpeningTitle(GameState& state, screen::Machine& m) {
-    // 1-3. The presenter line slides down from the top edge, then rests at 100.
+    // The presenter line slides down from the top edge, then rests at 100.
     state.PresenterOffset = 0;
     for (state.PresenterOffset = -20; state.PresenterOffset <= 99; state.PresenterOffset += 1) {
         DrawPresenterLine(state.PresenterOffset, m);
@@ -175,7 +175,7 @@ void PlayOpeningTitle(GameState& state, screen::Machine& m) {
     }
     RestAndRedraw(state, m);
 
-    // 4-6. The presents word rises from below the bottom edge and rests at 209.
+    // The presents word rises from below the bottom edge and rests at 209.
     if (state.PresentsOffset != 209) {
         state.TitleOffset = 0;
         for (state.PresentsOffset = 540; state.PresentsOffset >= 211; state.PresentsOffset -= 1) {
@@ -186,7 +186,7 @@ void PlayOpeningTitle(GameState& state, screen::Machine& m) {
         RestAndRedraw(state, m);
     }
 
-    // 7-9. The title word slides in from the left and rests at 1.
+    // The title word slides in from the left and rests at 1.
     if (state.TitleOffset != 1) {
         for (state.TitleOffset = -640; state.TitleOffset <= -1; state.TitleOffset += 1) {
             DrawTitleWord(state.TitleOffset, m);

@@ -32,4 +32,24 @@ inline constexpr std::array<std::uint32_t, 16> Palette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The palette's colours by name, as the statements take them.
+namespace colour {
+inline constexpr int Black = 0;
+inline constexpr int Blue = 1;
+inline constexpr int Green = 2;
+inline constexpr int Cyan = 3;
+inline constexpr int Red = 4;
+inline constexpr int Magenta = 5;
+inline constexpr int Brown = 6;
+inline constexpr int LightGrey = 7;
+inline constexpr int DarkGrey = 8;
+inline constexpr int LightBlue = 9;
+inline constexpr int LightGreen = 10;
+inline constexpr int LightCyan = 11;
+inline constexpr int LightRed = 12;
+inline constexpr int LightMagenta = 13;
+inline constexpr int Yellow = 14;
+inline constexpr int White = 15;
+} // namespace colour
+
 } // namespace screen

@@ -15,7 +15,7 @@ namespace {
 using race_test::Game;
 using screen::Colour;
 
-constexpr int Blue = 1, Green = 2, Cyan = 3, Red = 4, Yellow = 14, White = 15;
+using namespace screen::colour;
 
 // The cell of every track position, as the board's corridor runs.
 std::array<std::array<int, 2>, 81> Cells() {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace presentation_test;
 
-constexpr Colour Blue = 1, LightBlue = 9, White = 15;
+using namespace screen::colour;
 
 // Where each colour may stand in any frame of the title: the presenter line and its trail above
 // y 162, the presents word and its trail from y 189 down, the title word and its trail between

@@ -6,6 +6,8 @@
 
 namespace game {
 
+namespace colour = screen::colour;
+
 namespace {
 
 using screen::LineShape;
@@ -90,7 +92,7 @@ float RollDie(screen::Machine& machine) {
 
 void ShowDie(screen::Machine& machine, float k, float value) {
     const DiePlace& place = PlaceOf(k);
-    machine.LINE(place.x1, place.y1, place.x2, place.y2, 0, LineShape::FilledBox);
+    machine.LINE(place.x1, place.y1, place.x2, place.y2, colour::Black, LineShape::FilledBox);
     machine.LOCATE(place.row, 2);
     machine.PRINT(value);
 }
@@ -102,8 +104,8 @@ void DicePause(screen::Machine& machine) {
 }
 
 void ClearDicePanel(screen::Machine& machine) {
-    machine.LINE(0, 190, 40, 90, 3, LineShape::FilledBox);
-    machine.LINE(0, 190, 40, 90, 1, LineShape::Box);
+    machine.LINE(0, 190, 40, 90, colour::Cyan, LineShape::FilledBox);
+    machine.LINE(0, 190, 40, 90, colour::Blue, LineShape::Box);
 }
 
 } // namespace game

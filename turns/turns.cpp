@@ -1,11 +1,14 @@
 #include "turns/turns.h"
 
 #include "board/car_token.h"
+#include "board/squares.h"
 #include "board/track.h"
 #include "turns/dice.h"
 #include "turns/scoring.h"
 
 namespace game {
+
+namespace colour = screen::colour;
 
 void PlayTurns(GameState& state, screen::Machine& machine) {
     state.CurrentPlayer = 1;
@@ -33,7 +36,7 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
     machine.COLOR(PlayerColour(player));
     machine.LOCATE(23, 28);
     machine.PRINT(table.PlayerName[n]);
-    machine.COLOR(15);
+    machine.COLOR(colour::White);
 
     // Another car's erasure on a shared square may have wiped this one: bring it back first.
     if (!(table.CellX[n] == 0 && table.CellY[n] == 0)) DrawCarToken(state, machine, player);
@@ -50,8 +53,8 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
 void EnterBoard(GameState& state, screen::Machine& machine) {
     if (state.Die1 == 6 || state.Die2 == 6 || state.Die3 == 6) {
         const int n = Slot(state.CurrentPlayer);
-        state.PlayerTable.CellX[n] = 50;
-        state.PlayerTable.CellY[n] = 120;
+        state.PlayerTable.CellX[n] = squares::Start.x;
+        state.PlayerTable.CellY[n] = squares::Start.y;
         DrawCarToken(state, machine, state.CurrentPlayer);
     }
 }
