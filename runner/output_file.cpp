@@ -31,8 +31,12 @@ bool PendingFile::create(const std::filesystem::path& target, std::string& error
             return true;
         }
     }
-    const std::filesystem::path pattern =
-        target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX");
+    // Appended piece by piece: a literal + a temporary string, an insert at the front, draws
+    // GCC 12's false -Wrestrict (GCC bug 105651).
+    std::string hidden = ".";
+    hidden += target_.filename().string();
+    hidden += ".XXXXXX";
+    const std::filesystem::path pattern = target_.parent_path() / hidden;
     const std::string text = pattern.string();
     std::vector<char> name(text.begin(), text.end());
     name.push_back('\0');

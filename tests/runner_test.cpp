@@ -425,16 +425,15 @@ TEST(Replay, EachWayOfStoppingHasItsLastRecord) {
     }
 }
 
-// Reads a PNG back as palette indices, checking it is 8-bit indexed with the game's palette.
-std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& height) {
+// Reads an open PNG back as palette indices, checking it is 8-bit indexed with the game's
+// palette. The file stays open: closing it here, past the setjmp, would look to the compiler
+// like a use after the close.
+std::vector<std::uint8_t> ReadIndexedPng(std::FILE* file, int& width, int& height) {
     std::vector<std::uint8_t> indices;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return indices;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
         return {};
     }
     png_init_io(png, file);
@@ -456,6 +455,13 @@ std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& 
     for (int y = 0; y < height; ++y)
         png_read_row(png, indices.data() + static_cast<std::ptrdiff_t>(y) * width, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return indices;
+}
+
+std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& height) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return {};
+    std::vector<std::uint8_t> indices = ReadIndexedPng(file, width, height);
     std::fclose(file);
     return indices;
 }

@@ -64,7 +64,7 @@ TEST(WriteWav, AFailedWriteInPlaceLeavesTheTargetBe) {
         const int fd = ::open(fifo.c_str(), O_RDONLY);
         if (fd >= 0) {
             std::array<char, 16> bytes{};
-            (void)::read(fd, bytes.data(), bytes.size());
+            EXPECT_GT(::read(fd, bytes.data(), bytes.size()), 0);
             ::close(fd);
         }
     });

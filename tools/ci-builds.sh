@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The builds a packager makes, each of everything (the page aside) with warnings as errors, and
+# the unit tests run in each (the window's and the page's tests run in ./dev test's build):
+#   gcc-release    GCC, CMAKE_BUILD_TYPE=Release
+#   clang-release  Clang 14, Release
+#   gcc-debian     GCC with Debian's own flags (dpkg-buildflags, hardening=+all), build type
+#                  None, as a Debian package is built; the page too, where emscripten is
+#                  installed, which must take none of those flags
+# Then every tracked .cpp and .h is checked against clang-format-14.
+#
+#   tools/ci-builds.sh [NAME...]      (all three by default, in build-ci-NAME)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+start=$SECONDS
+step() { echo "== $1 ($((SECONDS - start)) s)"; }
+
+ci_build() {
+    local name=$1 dir=build-ci-$1
+    local log=$dir/ci-build.log tests=$dir/ci-tests.log
+    shift
+    step "$name build"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -DDICE_RACE_WERROR=ON -DDICE_RACE_WEB=OFF "$@" >"$log" 2>&1 ||
+        { cat "$log"; return 1; }
+    cmake --build "$dir" -j"$jobs" >>"$log" 2>&1 || { tail -n 60 "$log"; return 1; }
+    step "$name unit tests"
+    ctest --test-dir "$dir" -LE 'window|web' -j"$jobs" --output-on-failure >"$tests" 2>&1 ||
+        { cat "$tests"; return 1; }
+    grep -E 'tests passed|Total Test time' "$tests"
+}
+
+gcc_debian() {
+    # What debhelper hands CMake: Debian's flags in the environment, the preprocessor's among
+    # the compiler's (CMake reads no CPPFLAGS), and no build type of its own.
+    (
+        eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+        export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+        ci_build gcc-debian -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DDICE_RACE_WEB=ON
+    )
+}
+
+[ $# -gt 0 ] || set -- gcc-release clang-release gcc-debian
+for name in "$@"; do
+    case $name in
+    gcc-release) ci_build gcc-release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release ;;
+    clang-release) ci_build clang-release -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release ;;
+    gcc-debian) gcc_debian ;;
+    *)
+        echo "ci-builds.sh: no build named $name" >&2
+        exit 2
+        ;;
+    esac
+done
+
+step "clang-format-14 on every tracked .cpp and .h"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
+
+step "all built"
