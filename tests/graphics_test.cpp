@@ -450,6 +450,28 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
     }
 }
 
+// The visited stamps wrap after 2^32 fills with paint and border apart: every row must then
+// forget the fills before, or a row stamped by the fill 2^32 back would count as reached.
+TEST(SpanFill, FillsAsBeforeOnceTheStampsHaveWrapped) {
+    auto scratch = std::make_unique<screen::FillScratch>();
+    auto screen = std::make_unique<screen::Screen>();
+    const auto frame = [&](int x1, int y1, int x2, int y2) {
+        for (int x = x1; x <= x2; ++x)
+            screen->at(x, y1) = screen->at(x, y2) = 15;
+        for (int y = y1; y <= y2; ++y)
+            screen->at(x1, y) = screen->at(x2, y) = 15;
+    };
+    frame(10, 10, 40, 30);
+    frame(10, 100, 40, 120);
+    screen::SpanFill(*screen, 20, 20, 5, 15, *scratch); // stamps rows 11 to 29
+    scratch->visited.stamp = std::numeric_limits<std::uint32_t>::max();
+    screen::SpanFill(*screen, 20, 110, 5, 15, *scratch); // the stamp wraps, in other rows
+    auto expected = std::make_unique<screen::Screen>(*screen);
+    ReferenceFill(*expected, 20, 20, 6, 15);
+    screen::SpanFill(*screen, 20, 20, 6, 15, *scratch);
+    EXPECT_TRUE(screen->pixels == expected->pixels);
+}
+
 TEST_F(Graphics, PaintCoversAnOpenScreen) {
     const auto count = [&](int colour) {
         return std::count(s().pixels.begin(), s().pixels.end(), colour);

@@ -115,6 +115,14 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
         EXPECT_EQ(fixed.machine->RND(), b.machine->RND());
 }
 
+TEST(Random, MinusZeroSeedsAsZero) {
+    RandomRig plus, minus;
+    plus.machine->RANDOMIZE(0.0);
+    minus.machine->RANDOMIZE(-0.0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(plus.machine->RND(), minus.machine->RND());
+}
+
 // A clock at 12:34:56.789 in the afternoon.
 struct ClockBackend final : screen::Backend {
     void present(const screen::Screen&) override {}
