@@ -153,7 +153,7 @@ struct Turn {
 // - "S" outside 0..255 and "TA" outside -360..360 are skipped and leave the old value.
 void Machine::DRAW(std::string_view script) {
     Reader in(script);
-    Turn turn(graphics_.angle, screen_.mode == 7 ? 213.0 / 256.0 : 1.0);
+    Turn turn(graphics_.angle, ModeOf(screen()).aspect / 256.0);
     std::int64_t pen_x = std::int64_t{graphics_.point_x} * 256 + graphics_.pen_fraction_x;
     std::int64_t pen_y = std::int64_t{graphics_.point_y} * 256 + graphics_.pen_fraction_y;
     bool blind = false;
@@ -171,8 +171,8 @@ void Machine::DRAW(std::string_view script) {
         graphics_.pen_fraction_x = static_cast<int>(pen_x & 255);
         graphics_.pen_fraction_y = static_cast<int>(pen_y & 255);
         if (!blind)
-            draw_line(old_x, old_y, graphics_.point_x, graphics_.point_y,
-                      static_cast<Colour>(graphics_.colour));
+            painter_.line({old_x, old_y}, {graphics_.point_x, graphics_.point_y},
+                          static_cast<Colour>(graphics_.colour));
         blind = false;
     };
 
