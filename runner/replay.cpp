@@ -45,12 +45,11 @@ class Recorder final : public screen::ReadObserver {
             fail(error);
     }
 
-    void key_taken(screen::Statement statement, screen::Key key, int empty_polls) override {
+    void key_taken(screen::Statement statement, screen::Key key,
+                   std::uint64_t empty_polls) override {
         ++result_.records;
         if (recording())
-            record(KeyRecord(result_.records, statement, key,
-                             empty_polls < 0 ? 0 : static_cast<std::uint64_t>(empty_polls), mode(),
-                             state_));
+            record(KeyRecord(result_.records, statement, key, empty_polls, mode(), state_));
     }
 
     void line_taken(const screen::Text& line) override {

@@ -27,8 +27,9 @@ Text Machine::INKEY() {
     if (keys_.queue.empty()) backend_.take_keys(Wait::Poll);
     auto key = keys_.queue.pop();
     if (!key) {
-        // A headless wait can outlast any int; the count stops at the top rather than overflow.
-        if (empty_polls_ < std::numeric_limits<int>::max()) ++empty_polls_;
+        // A headless wait is a count of polls: 64 bits outlast any script, and the count stops
+        // at the top rather than wrap.
+        if (empty_polls_ < std::numeric_limits<std::uint64_t>::max()) ++empty_polls_;
         return {};
     }
     if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_);

@@ -46,7 +46,7 @@ class ReadObserver {
     virtual void blocking_read_starts() = 0;
     // A key has been taken by INPUT$ or INKEY$; empty_polls counts the INKEY$ polls that found
     // no key since the previous key or line was taken.
-    virtual void key_taken(Statement statement, Key key, int empty_polls) = 0;
+    virtual void key_taken(Statement statement, Key key, std::uint64_t empty_polls) = 0;
     // LINE INPUT has taken a line (Enter not included).
     virtual void line_taken(const Text& line) = 0;
 };
@@ -167,7 +167,7 @@ class Machine {
     };
     ConnectedKeys keys_;
     ReadObserver* observer_ = nullptr;
-    int empty_polls_ = 0;
+    std::uint64_t empty_polls_ = 0;
     double next_tick_ = 0;
     double silent_until_ = 0; // without a speaker, the notes still take their time
     std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE

@@ -23,7 +23,7 @@ class RaceWatch final : public screen::ReadObserver {
         : state_(state), machine_(machine) {}
 
     void blocking_read_starts() override {}
-    void key_taken(screen::Statement, screen::Key, int) override { check(); }
+    void key_taken(screen::Statement, screen::Key, std::uint64_t) override { check(); }
     void line_taken(const screen::Text&) override { check(); }
 
     // The first thing found wrong, with the number of the key it was found at; empty while all

@@ -20,11 +20,11 @@ constexpr int MessageRight = MessageLeft + 8 * (8 + 5 + 1) - 1; // "LAIMĖJO " "
 // Counts the key-taking polls and the empty ones before each.
 struct PollRecorder final : screen::ReadObserver {
     void blocking_read_starts() override {}
-    void key_taken(screen::Statement statement, Key, int empty_polls) override {
+    void key_taken(screen::Statement statement, Key, std::uint64_t empty_polls) override {
         if (statement == screen::Statement::INKEY) polls_before_key.push_back(empty_polls);
     }
     void line_taken(const screen::Text&) override {}
-    std::vector<int> polls_before_key;
+    std::vector<std::uint64_t> polls_before_key;
 };
 
 // A celebration of player 2 whose key arrives at the given fireworks step.
@@ -80,7 +80,7 @@ TEST(Celebration, AKeyTypedDuringTheDriveEndsItAtTheFirstPoll) {
     Celebration celebration(1000); // the script's key never comes
     celebration.rig.m().keys().push(Key::character('y'));
     celebration.Run();
-    EXPECT_EQ(celebration.polls.polls_before_key, std::vector<int>{0});
+    EXPECT_EQ(celebration.polls.polls_before_key, std::vector<std::uint64_t>{0});
     ExpectTheCelebrationScreen(celebration.rig, 1);
 
     // Five bursts of radius 1: a plus sign each, at most.
@@ -105,8 +105,7 @@ class CelebrationColours : public ::testing::TestWithParam<ColourCase> {};
 TEST_P(CelebrationColours, TheMessageCyclesItsColourOverTheFireworks) {
     Celebration celebration(GetParam().steps);
     celebration.Run();
-    EXPECT_EQ(celebration.polls.polls_before_key,
-              std::vector<int>{static_cast<int>(GetParam().steps) - 1});
+    EXPECT_EQ(celebration.polls.polls_before_key, std::vector<std::uint64_t>{GetParam().steps - 1});
     ExpectTheCelebrationScreen(celebration.rig, GetParam().message);
 }
 

@@ -140,7 +140,7 @@ struct ShownPicture final : screen::Backend {
 struct ShownAtEachStop final : screen::ReadObserver {
     ShownAtEachStop(const screen::Machine& m, const ShownPicture& b) : machine(m), backend(b) {}
     void blocking_read_starts() override {}
-    void key_taken(screen::Statement statement, Key, int) override {
+    void key_taken(screen::Statement statement, Key, std::uint64_t) override {
         if (statement == screen::Statement::INKEY)
             shown.push_back(machine.screen().pixels == backend.shown);
     }
@@ -218,7 +218,7 @@ namespace {
 struct StopKeysAtEachKey final : screen::ReadObserver {
     explicit StopKeysAtEachKey(const game::GameState& s) : state(s) {}
     void blocking_read_starts() override {}
-    void key_taken(screen::Statement statement, Key, int) override {
+    void key_taken(screen::Statement statement, Key, std::uint64_t) override {
         if (statement == screen::Statement::INKEY) seen.push_back(state.StopKey1);
     }
     void line_taken(const screen::Text&) override {}

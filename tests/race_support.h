@@ -81,7 +81,7 @@ struct ReadRecorder final : screen::ReadObserver {
         waits.push_back({text.row, text.column, text.colour, InkOf(machine.screen())});
         if (on_wait) on_wait();
     }
-    void key_taken(screen::Statement statement, Key, int) override {
+    void key_taken(screen::Statement statement, Key, std::uint64_t) override {
         if (statement == screen::Statement::INKEY) ++inkey_keys;
         if (statement == screen::Statement::INPUT) ++input_keys;
     }

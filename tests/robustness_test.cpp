@@ -29,7 +29,9 @@ std::vector<ScriptKey> Parse(const std::string& script) {
 struct Lines final : screen::ReadObserver {
     explicit Lines(soak::RaceWatch& w) : watch(w) {}
     void blocking_read_starts() override {}
-    void key_taken(screen::Statement s, Key k, int polls) override { watch.key_taken(s, k, polls); }
+    void key_taken(screen::Statement s, Key k, std::uint64_t polls) override {
+        watch.key_taken(s, k, polls);
+    }
     void line_taken(const screen::Text& line) override {
         lines.emplace_back(line.view());
         watch.line_taken(line);

@@ -194,6 +194,24 @@ TEST(Headless, AWaitHoldsTheNextKeyBackFromPollsOnly) {
     }
 }
 
+// A long wait's count reaches the trace whole, past where a 32-bit count would stop.
+TEST(Headless, AWaitBeyondThirtyTwoBitsIsCountedWhole) {
+    const std::uint64_t wait = std::uint64_t{1} << 31 | 2;
+    const std::vector<ScriptKey> keys = {{Key::character('a'), wait}};
+    screen::HeadlessBackend backend(keys, 0);
+    auto machine = std::make_unique<screen::Machine>(backend);
+    struct : screen::ReadObserver {
+        void blocking_read_starts() override {}
+        void key_taken(screen::Statement, Key, std::uint64_t polls) override { counted = polls; }
+        void line_taken(const screen::Text&) override {}
+        std::uint64_t counted = 0;
+    } observer;
+    machine->set_observer(&observer);
+    while (machine->INKEY().empty()) {
+    }
+    EXPECT_EQ(observer.counted, wait);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The trace's records
 
@@ -607,7 +625,7 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
                 int& asked;
                 explicit Count(int& a) : asked(a) {}
                 void blocking_read_starts() override { ++asked; }
-                void key_taken(screen::Statement, Key, int) override {}
+                void key_taken(screen::Statement, Key, std::uint64_t) override {}
                 void line_taken(const screen::Text&) override {}
             } count(questions);
             m.set_observer(&count);

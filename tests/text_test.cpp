@@ -272,7 +272,7 @@ TEST(Print, LocateAndColorHoldTheirValuesOnTheScreen) {
 struct Watcher : screen::ReadObserver {
     std::string events;
     void blocking_read_starts() override { events += "wait;"; }
-    void key_taken(screen::Statement, Key key, int polls) override {
+    void key_taken(screen::Statement, Key key, std::uint64_t polls) override {
         events += "key " + std::to_string(key.extended ? 0 : 1) + ":" + std::to_string(key.byte) +
                   "/" + std::to_string(polls) + ";";
     }
