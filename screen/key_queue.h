@@ -32,6 +32,16 @@ inline constexpr Key F1 = Key::scan(59), F2 = Key::scan(60), F3 = Key::scan(61),
                      F5 = Key::scan(63), F6 = Key::scan(64), F7 = Key::scan(65), F8 = Key::scan(66),
                      F9 = Key::scan(67), F10 = Key::scan(68), F11 = Key::scan(133),
                      F12 = Key::scan(134);
+
+// Ctrl with a letter types the letter's place in the alphabet (Ctrl+A 1 .. Ctrl+Z 26, either
+// case) and Ctrl+[ types Esc (27), as a PC keyboard gives them; with any other key Ctrl types
+// nothing of its own.
+constexpr std::optional<Key> WithCtrl(char32_t c) {
+    if (c >= 'a' && c <= 'z') return Key::character(static_cast<std::uint8_t>(c - 'a' + 1));
+    if (c >= 'A' && c <= 'Z') return Key::character(static_cast<std::uint8_t>(c - 'A' + 1));
+    if (c == '[') return Esc;
+    return std::nullopt;
+}
 } // namespace keys
 
 class KeyQueue {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace web {
 
@@ -38,15 +39,39 @@ constexpr std::array<NamedKey, 31> NamedKeys = {{
     {"F12", screen::keys::F12},
 }};
 
+// The one character a key event's text is, if it is one.
+std::optional<char32_t> OneCharacter(std::string_view text) {
+    std::size_t length = 0;
+    const auto point = screen::DecodeUtf8(text, length);
+    if (!point || length != text.size()) return std::nullopt;
+    return point;
+}
+
+// A character of text as the key that types it: its code page 775 byte. Control characters
+// are no text, and a character the code page lacks has no byte to arrive as.
+std::optional<Key> Typed(char32_t point) {
+    if (point < 32 || point == 127) return std::nullopt;
+    const auto byte = screen::Cp775Byte(point);
+    if (!byte) return std::nullopt;
+    return Key::character(*byte);
+}
+
 } // namespace
 
 KeyOutcome TranslateKey(std::string_view key, Modifiers modifiers) {
     using Action = KeyOutcome::Action;
     if (key == "F11" || (key == "Enter" && modifiers.alt && !modifiers.ctrl && !modifiers.meta))
         return {Action::ToggleFullscreen, {}};
-    // With Ctrl, Alt or a system key held, a key is the browser's (Ctrl+R, Alt+Left, ...).
     // Ctrl and Alt together are AltGr on some systems, which types the layout's third letters.
     const bool alt_gr = modifiers.ctrl && modifiers.alt;
+    const auto point = OneCharacter(key);
+    // Ctrl with a letter or [ is a key of the game's, as on a PC keyboard (the browser keeps
+    // the few it does not let a page have); with Alt, a system key or Ctrl and anything else,
+    // a key is the browser's (Alt+Left, Ctrl+Tab, ...).
+    if (modifiers.ctrl && !modifiers.alt && !modifiers.meta && point) {
+        if (const auto with_ctrl = screen::keys::WithCtrl(*point))
+            return {Action::Type, *with_ctrl};
+    }
     if (modifiers.meta || ((modifiers.ctrl || modifiers.alt) && !alt_gr)) return {};
 
     for (const NamedKey& named : NamedKeys)
@@ -54,13 +79,57 @@ KeyOutcome TranslateKey(std::string_view key, Modifiers modifiers) {
 
     // Anything else is the text of one character, or a name the game has no use for (Shift,
     // Dead, Unidentified, F13, ...).
-    std::size_t length = 0;
-    const auto point = screen::DecodeUtf8(key, length);
-    if (!point || length != key.size() || *point < 32 || *point == 127) return {};
-    // A character the code page lacks has no byte to arrive as.
-    const auto byte = screen::Cp775Byte(*point);
-    if (!byte) return {};
-    return {Action::Type, Key::character(*byte)};
+    if (!point) return {};
+    const auto typed = Typed(*point);
+    if (!typed) return {};
+    return {Action::Type, *typed};
+}
+
+KeyOutcome KeySources::key_down(std::string_view key, Modifiers modifiers, bool composing) {
+    pending_.reset();
+    if (composing) return {};
+    const KeyOutcome outcome = TranslateKey(key, modifiers);
+    // Only keys that put text into a field can come back as an input event.
+    if (outcome.action == KeyOutcome::Action::Type && !outcome.key.extended &&
+        outcome.key != screen::keys::Esc && outcome.key != screen::keys::Tab)
+        pending_ = outcome.key;
+    return outcome;
+}
+
+std::size_t KeySources::input(Edit edit, std::string_view text, screen::KeyQueue& keys) {
+    return input(edit, text, [&keys](Key key) { return keys.push(key); });
+}
+
+std::size_t KeySources::input(Edit edit, std::string_view text,
+                              const std::function<bool(screen::Key)>& type) {
+    std::array<Key, 64> chunk{};
+    std::size_t count = 0;
+    std::size_t pushed = 0;
+    const auto flush = [&] {
+        for (std::size_t i = 0; i < count; ++i)
+            pushed += type(chunk[i]) ? 1 : 0;
+        count = 0;
+    };
+    if (edit == Edit::LineBreak) {
+        chunk[count++] = screen::keys::Enter;
+    } else if (edit == Edit::DeleteBackward) {
+        chunk[count++] = screen::keys::Backspace;
+    } else {
+        std::size_t length = 0;
+        for (std::size_t at = 0; at < text.size(); at += length) {
+            const auto point = screen::DecodeUtf8(text.substr(at), length);
+            const auto typed = point ? Typed(*point) : std::nullopt;
+            if (!typed) continue;
+            if (count == chunk.size()) flush();
+            chunk[count++] = *typed;
+        }
+    }
+    // The text of the key still held, which has been taken from its key event already.
+    const bool echo = pending_ && pushed == 0 && count == 1 && chunk[0] == *pending_;
+    pending_.reset();
+    if (echo) return 0;
+    flush();
+    return pushed;
 }
 
 } // namespace web

@@ -42,9 +42,81 @@ mergeInto(LibraryManager.library, {
       if (button) {
         button.addEventListener('click', function() {
           Page.toggleFullscreen();
-          button.blur(); // keys stay the game's, not the button's
+          Page.focusField(); // keys stay the game's, not the button's
         });
       }
+      Page.listen();
+    },
+
+    // The keys: key events wherever the page has the focus, and the text that an input method,
+    // an on-screen keyboard or a paste puts into the invisible text field, which keeps the
+    // focus. The game's side (web/dom_keys.h) sees that each character counts once.
+    field: null,
+    live: function() { return runtimeInitialized && !ABORT && !Page.state.ended; },
+    setText: function(text) { stringToUTF8(text, _dice_page_event_text(), 512); },
+    keyDown: function(key, modifiers) {
+      if (!Page.live()) return false;
+      Page.setText(key);
+      return !!_dice_page_key_down(modifiers);
+    },
+    // Edit: 0 inserts the text, 1 a line break, 2 deletes backward.
+    input: function(edit, text) {
+      if (!Page.live()) return;
+      const chars = Array.from(text);
+      let at = 0;
+      do {
+        Page.setText(chars.slice(at, at + 100).join(''));
+        _dice_page_input(edit);
+        at += 100;
+      } while (at < chars.length);
+    },
+    focusField: function() {
+      if (Page.field && document.activeElement !== Page.field) Page.field.focus({preventScroll: true});
+    },
+    listen: function() {
+      addEventListener('keydown', function(event) {
+        const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
+            (event.metaKey ? 4 : 0) | (event.repeat ? 8 : 0) |
+            (event.isComposing || event.keyCode === 229 ? 16 : 0);
+        if (Page.keyDown(event.key, modifiers)) event.preventDefault();
+      }, true);
+      addEventListener('keyup', function() {
+        if (Page.live()) _dice_page_key_up();
+      }, true);
+
+      const field = Page.field = document.getElementById('text');
+      if (!field) return;
+      field.addEventListener('beforeinput', function(event) {
+        const type = event.inputType || '';
+        // A composition counts when it ends, with the text it ends with.
+        if (event.isComposing || type.indexOf('Composition') >= 0) return;
+        event.preventDefault(); // the field stays empty
+        if (type === 'insertLineBreak' || type === 'insertParagraph') {
+          Page.input(1, '');
+        } else if (type === 'deleteContentBackward') {
+          Page.input(2, '');
+        } else if (type.startsWith('insert')) {
+          let text = event.data;
+          if (text == null && event.dataTransfer) text = event.dataTransfer.getData('text/plain');
+          Page.input(0, text || '');
+        }
+      });
+      field.addEventListener('compositionend', function(event) {
+        Page.input(0, event.data || '');
+        field.value = '';
+      });
+      // Whatever a browser put into the field without asking first.
+      field.addEventListener('input', function(event) {
+        if (!event.isComposing) field.value = '';
+      });
+      field.addEventListener('blur', function() {
+        setTimeout(function() {
+          if (!document.activeElement || document.activeElement === document.body) Page.focusField();
+        }, 0);
+      });
+      addEventListener('focus', Page.focusField);
+      document.addEventListener('fullscreenchange', Page.focusField);
+      Page.focusField();
     },
 
     // The read wakes at the display's next frame, so that its answer is drawn before it is
@@ -118,8 +190,8 @@ mergeInto(LibraryManager.library, {
   },
 
   dice_page_key_typed__deps: ['$Page'],
-  dice_page_key_typed: function() {
-    Page.state.keysTyped++;
+  dice_page_key_typed: function(count) {
+    Page.state.keysTyped += count;
     Page.wakeKeyWaiter();
   },
 

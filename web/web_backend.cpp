@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 // The page's side of the backend, in web/page_library.js.
 extern "C" {
@@ -16,7 +15,7 @@ double dice_page_wait_key();   // suspends until keys are there for the game, at
 bool dice_page_keys_held();
 void dice_page_hold_key(int code);
 int dice_page_released_key(); // -1 when none
-void dice_page_key_typed();
+void dice_page_key_typed(int count);
 void dice_page_keys_taken(int count);
 void dice_page_unlock_audio();
 double dice_page_sound(const std::int16_t* samples, int count, int rate);
@@ -39,10 +38,12 @@ double Now() {
     return emscripten_get_now() / 1000;
 }
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* backend) {
-    return static_cast<WebBackend*>(backend)->key_down(event->key, event->ctrlKey, event->altKey,
-                                                       event->metaKey, event->repeat);
-}
+// The backend that the page's events reach (there is one).
+WebBackend* Listening = nullptr;
+
+// The text of the event that the page hands over: a key's name, or a piece of inserted text
+// (the page splits longer text).
+char EventText[512];
 
 // The canvas takes bytes in the order red, green, blue, alpha.
 constexpr std::array<std::uint32_t, 16> Rgba = [] {
@@ -56,36 +57,82 @@ constexpr std::array<std::uint32_t, 16> Rgba = [] {
 
 } // namespace
 
+} // namespace web
+
+// The page's events (web/page_library.js), each with its text in EventText.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE char* dice_page_event_text() {
+    return web::EventText;
+}
+
+// Modifiers: 1 Ctrl, 2 Alt, 4 a system key, 8 a held key's repeat, 16 part of a composition.
+// True when the browser should not handle the key too.
+EMSCRIPTEN_KEEPALIVE bool dice_page_key_down(int modifiers) {
+    return web::Listening && web::Listening->key_down(web::EventText, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void dice_page_key_up() {
+    if (web::Listening) web::Listening->key_up();
+}
+
+// Edit: 0 inserts the text, 1 a line break, 2 deletes backward.
+EMSCRIPTEN_KEEPALIVE void dice_page_input(int edit) {
+    if (web::Listening && edit >= 0 && edit <= 2)
+        web::Listening->input(static_cast<web::Edit>(edit), web::EventText);
+}
+}
+
+namespace web {
+
 WebBackend::WebBackend() : clock_(Now()) {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKeyDown);
+    Listening = this;
 }
 
 WebBackend::~WebBackend() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    Listening = nullptr;
 }
 
-bool WebBackend::key_down(const char* key, bool ctrl, bool alt, bool meta, bool repeat) {
-    // A browser lets a page sound only after a key or a click; the first key opens the speaker
+bool WebBackend::key_down(std::string_view key, int modifiers) {
+    // A browser lets a page sound only after a key or a touch; the first key opens the speaker
     // and still counts.
     dice_page_unlock_audio();
-    const KeyOutcome outcome = TranslateKey(key, {.ctrl = ctrl, .alt = alt, .meta = meta});
+    const KeyOutcome outcome = sources_.key_down(
+        key,
+        {.ctrl = (modifiers & 1) != 0, .alt = (modifiers & 2) != 0, .meta = (modifiers & 4) != 0},
+        (modifiers & 16) != 0);
     switch (outcome.action) {
     case KeyOutcome::Action::Pass:
         return false;
     case KeyOutcome::Action::ToggleFullscreen:
-        if (!repeat) dice_page_toggle_fullscreen();
+        if ((modifiers & 8) == 0) dice_page_toggle_fullscreen();
         return true;
     case KeyOutcome::Action::Type:
-        // Keys the page holds back go after those it already holds.
-        if (dice_page_keys_held()) {
-            dice_page_hold_key(outcome.key.byte | (outcome.key.extended ? 0x100 : 0));
-        } else if (type(outcome.key)) {
-            dice_page_key_typed();
-            dice_page_keys_taken(1);
-        }
+        deliver(outcome.key);
         return true;
     }
     return false;
+}
+
+// Each key goes straight to the machine's buffer, unless the page holds keys back: then it goes
+// after those.
+bool WebBackend::deliver(screen::Key key) {
+    if (dice_page_keys_held()) {
+        dice_page_hold_key(key.byte | (key.extended ? 0x100 : 0));
+        return true;
+    }
+    if (!type(key)) return false;
+    dice_page_key_typed(1);
+    dice_page_keys_taken(1);
+    return true;
+}
+
+void WebBackend::key_up() {
+    sources_.key_up();
+}
+
+void WebBackend::input(Edit edit, std::string_view text) {
+    dice_page_unlock_audio();
+    sources_.input(edit, text, [this](screen::Key key) { return deliver(key); });
 }
 
 void WebBackend::present(const screen::Screen& screen) {

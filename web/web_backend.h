@@ -1,6 +1,6 @@
 #pragma once
-// The page: a canvas shows the screen, the page's key events are the keyboard, WebAudio is the
-// speaker, and the display's animation frames are the clock's ticks.
+// The page: a canvas shows the screen, the page's key events and its text field are the keyboard,
+// WebAudio is the speaker, and the display's animation frames are the clock's ticks.
 //
 // The game is one straight flow that blocks, and a page must hand control back to the browser
 // for anything to be shown or typed. The page is built with Asyncify, so that each place where
@@ -10,12 +10,14 @@
 #include "screen/backend.h"
 #include "screen/key_queue.h"
 #include "screen/screen.h"
+#include "web/dom_keys.h"
 #include "web/frame_clock.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace web {
 
@@ -40,13 +42,19 @@ class WebBackend final : public screen::Backend {
     // side by side.
     static std::optional<double> PageSeed();
 
-    // A key event from the page; true when the page should not handle it too.
-    bool key_down(const char* key, bool ctrl, bool alt, bool meta, bool repeat);
+    // The page's key events and its text field's input (see dice_page_key_down in the
+    // source); key_down is true when the page should not handle the key too.
+    bool key_down(std::string_view key, int modifiers);
+    void key_up();
+    void input(Edit edit, std::string_view text);
 
   private:
     void paint_if_offered();
     void next_frame();
+    bool deliver(screen::Key key);
     void take_released_keys();
+
+    KeySources sources_;
 
     screen::Screen shown_; // as the machine last offered it
     bool offered_ = false;

@@ -74,10 +74,10 @@ function scriptKeys(script) {
 
 // What the runner saw and showed for the script: its records, and the picture at every
 // waiting read and at the end.
-function runReplay(dir) {
+function runReplay(dir, script = Script) {
   const trace = path.join(dir, 'trace.jsonl');
   const wav = path.join(dir, 'sound.wav');
-  execFileSync(replay, ['--type', Script, '--seed', String(Seed), '--trace', trace, '--shots',
+  execFileSync(replay, ['--type', script, '--seed', String(Seed), '--trace', trace, '--shots',
                         path.join(dir, 'shots'), '--final', path.join(dir, 'final.png'),
                         '--wav', wav]);
   const records = fs.readFileSync(trace, 'utf8').trim().split('\n').map(JSON.parse);
@@ -91,8 +91,8 @@ function runReplay(dir) {
 // The keys to type at each waiting read: the read's own key or line, and those of the INKEY$
 // polls that follow it before the next waiting read (the runner hands a poll the next key at
 // once, so they must be there before the game gets to the poll).
-function readsAndKeys(records) {
-  const keys = scriptKeys(Script);
+function readsAndKeys(records, script = Script) {
+  const keys = scriptKeys(script);
   let next = 0;
   const reads = [];
   for (const record of records) {
@@ -294,7 +294,7 @@ test('the page against the runner', async (t) => {
       // The button, which leaves the keys to the game once clicked.
       await page.click('#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement !== null);
-      assert.equal(await page.evaluate(() => document.activeElement.id), '');
+      await page.waitForFunction(() => document.activeElement.id === 'text');
       await page.keyboard.press('F11');
       await page.waitForFunction(() => document.fullscreenElement === null);
       assert.equal(await page.evaluate(() => diceRace.keysTyped), 1);
@@ -343,6 +343,79 @@ test('the page against the runner', async (t) => {
     await browser.close();
     server.kill();
     fs.rmSync(work, {recursive: true, force: true});
+  }
+});
+
+// A game played with a touch screen's means: the title and the dice by taps (a blank), the
+// answers by on-screen keys, the name by the text field, as an on-screen keyboard types it.
+const TouchScript = ' T1{Enter}Rūta{Enter}' + '     '.repeat(40) + ' N';
+
+// The runner's records and pictures for a script, in a folder of their own.
+function replayFor(script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-'));
+  const {records} = runReplay(dir, script);
+  return {dir, reads: readsAndKeys(records, script),
+          shot: (n) => path.join(dir, 'shots', `${String(n).padStart(4, '0')}.png`)};
+}
+
+async function openPage(browser, origin, options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${origin}/?seed=${Seed}`);
+  page.cdp = await context.newCDPSession(page);
+  return {context, page, errors};
+}
+
+test('text from input methods and on-screen keyboards', async (t) => {
+  const touch = replayFor(TouchScript);
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const {page, errors} = await openPage(browser, origin, {viewport: {width: 800, height: 600}});
+    for (let i = 0; i < 3; ++i) {
+      await waitForRead(page);
+      await typeAhead(page, touch.reads[i].keys);
+    }
+    await waitForRead(page);
+    assert.equal(touch.reads[3].stmt, 'LINE INPUT');
+    // The name's line and the dice keys that follow it reach the game together.
+    await page.evaluate(() => diceRace.holdKeys(true));
+    const typed = () => page.evaluate(() => diceRace.keysTyped);
+    const before = await typed();
+
+    await t.test('a key event and an input event that both carry a letter give it once', async () => {
+      await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'R'});
+      await page.cdp.send('Input.insertText', {text: 'R'});
+      await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'R'});
+      assert.equal(await typed(), before + 1);
+    });
+    await t.test('inserted text, one key per character', async () => {
+      await page.keyboard.insertText('ū');
+      assert.equal(await typed(), before + 2);
+    });
+    await t.test('a composition counts once, when it ends', async () => {
+      await page.cdp.send('Input.imeSetComposition', {text: 't', selectionStart: 1, selectionEnd: 1});
+      await page.cdp.send('Input.imeSetComposition', {text: 'ta', selectionStart: 2, selectionEnd: 2});
+      assert.equal(await typed(), before + 2);
+      await page.cdp.send('Input.insertText', {text: 'ta'});
+      assert.equal(await typed(), before + 4);
+      assert.equal(await page.evaluate(() => document.getElementById('text').value), '');
+    });
+    await t.test('the name reaches the board as the runner shows it', async () => {
+      const rest = touch.reads[3].keys.slice(4);
+      assert.equal(rest[0].press, 'Enter');
+      for (const key of rest) await press(page, key.press);
+      await page.evaluate(() => diceRace.holdKeys(false));
+      await waitForRead(page);
+      await assertSamePicture(page, touch.shot(touch.reads[4].n), 'the first board');
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(touch.dir, {recursive: true, force: true});
   }
 });
 
