@@ -1,7 +1,7 @@
 #include "screen/machine.h"
+#include "screen/text/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace screen {
@@ -19,7 +19,7 @@ bool IsDigit(char ch) {
 }
 } // namespace
 
-// The number is first marked out by the grammar here, then read by from_chars in place: it is
+// The number is first marked out by the grammar here, then read by ReadNumber in place: it is
 // exact for any number of digits, rounds once, straight to single precision, needs no copy
 // and no terminator, and does not depend on the locale.
 float Machine::VAL(std::string_view text) {
@@ -68,11 +68,11 @@ float Machine::VAL(std::string_view text) {
 
     float value = 0;
     const char* first = text.data() + begin;
-    const auto [end, error] = std::from_chars(first, text.data() + at, value);
-    if (error == std::errc::result_out_of_range)
+    const auto [end, result] = ReadNumber(first, text.data() + at, value);
+    if (result == NumberRead::Result::OutOfRange)
         value =
             significant && magnitude + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    else if (error != std::errc{} || end != text.data() + at)
+    else if (result != NumberRead::Result::Ok || end != text.data() + at)
         return 0; // cannot happen: the span was checked above
     return negative ? -value : value;
 }

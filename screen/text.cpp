@@ -1,8 +1,8 @@
 #include "screen/machine.h"
+#include "screen/text/numbers.h"
 #include "screen/text/text_grid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -38,9 +38,9 @@ std::size_t FormatNumber(float number, std::span<char, 64> out) {
         first = std::copy_n("inf", 3, first);
     } else {
         const bool whole = magnitude == std::trunc(magnitude);
-        const auto result = whole ? std::to_chars(first, last, magnitude, std::chars_format::fixed)
-                                  : std::to_chars(first, last, magnitude);
-        first = result.ptr;
+        char* const end =
+            whole ? WriteFixed(first, last, magnitude) : WriteShortest(first, last, magnitude);
+        if (end) first = end; // always: 62 places hold any float's digits
     }
     *first++ = ' ';
     return static_cast<std::size_t>(first - out.data());

@@ -1,3 +1,5 @@
+#include "screen/painter/planar.h"
+
 #include "screen/painter/painter.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ struct PlaneRow {
 // bit matrix in registers: two exchange passes between the four plane registers leave each byte
 // holding two pixels' colours as nibbles, and three rounds of byte interleaving put the nibbles
 // in pixel order. It comes to about a third of the tables' time.
-bool HasAvx2() {
+bool CpuHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
@@ -198,36 +200,60 @@ bool Painter::get(const Rect& rect, std::span<std::uint8_t> buffer) const {
     return true;
 }
 
+bool HasAvx2() {
+#ifdef DICE_RACE_PUT_AVX2
+    return CpuHasAvx2();
+#else
+    return false;
+#endif
+}
+
 // A buffer shorter than its header claims is refused whole rather than put in part.
-void Painter::put(Point at, std::span<const std::uint8_t> buffer) {
-    if (buffer.size() < HeaderBytes) return;
+bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, PutWay way) {
+    if (buffer.size() < HeaderBytes) return false;
     const int width = buffer[0] | buffer[1] << 8;
     const int height = buffer[2] | buffer[3] << 8;
-    if (width == 0 || height == 0 || buffer.size() < PictureBytes(width, height)) return;
+    if (width == 0 || height == 0 || buffer.size() < Painter::PictureBytes(width, height))
+        return false;
 
     // The part of the picture that lands on the screen, in the picture's own columns and rows.
     const Rect placed = Rect::Sized(at, width, height);
-    const Rect on_screen = placed.intersected(bounds());
-    if (on_screen.empty()) return;
+    const Rect on_screen = placed.intersected({0, 0, screen.width - 1, screen.height - 1});
+    if (on_screen.empty()) return false;
     const std::int64_t px = at.x, py = at.y;
     const std::int64_t first_x = on_screen.left - px, end_x = on_screen.right + 1 - px;
     const std::int64_t first_y = on_screen.top - py, end_y = on_screen.bottom + 1 - py;
-
     const std::size_t plane_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    const std::uint8_t* const rows = buffer.data() + HeaderBytes;
+
+    if (way == PutWay::Plain) {
+        for (std::int64_t sy = first_y; sy < end_y; ++sy) {
+            const std::uint8_t* row = rows + static_cast<std::size_t>(sy) * Planes * plane_bytes;
+            Colour* out = screen.row(static_cast<int>(py + sy));
+            for (std::int64_t sx = first_x; sx < end_x; ++sx) {
+                const auto at_byte = static_cast<std::size_t>(sx / 8);
+                const int bit = 7 - static_cast<int>(sx % 8);
+                int colour = 0;
+                for (int plane = 0; plane < Planes; ++plane)
+                    colour |= ((row[plane * plane_bytes + at_byte] >> bit) & 1) << plane;
+                out[px + sx] = static_cast<Colour>(colour);
+            }
+        }
+        return true;
+    }
 #ifdef DICE_RACE_PUT_AVX2
-    if (first_x == 0 && end_x == width && HasAvx2()) {
-        PutRowsAvx2(buffer.data() + HeaderBytes, buffer.data() + buffer.size(), width, first_y,
-                    end_y, screen_.row(static_cast<int>(py + first_y)) + px, screen_.width,
-                    screen_.pixels.data() + screen_.pixels.size());
-        mark_changed();
-        return;
+    // The registers take whole rows: a picture cut at the left or right goes by the tables.
+    if (way == PutWay::Avx2 && first_x == 0 && end_x == width && CpuHasAvx2()) {
+        PutRowsAvx2(rows, buffer.data() + buffer.size(), width, first_y, end_y,
+                    screen.row(static_cast<int>(py + first_y)) + px, screen.width,
+                    screen.pixels.data() + screen.pixels.size());
+        return true;
     }
 #endif
     for (std::int64_t sy = first_y; sy < end_y; ++sy) {
-        const PlaneRow planes(buffer.data() + HeaderBytes +
-                                  static_cast<std::size_t>(sy) * Planes * plane_bytes,
+        const PlaneRow planes(rows + static_cast<std::size_t>(sy) * Planes * plane_bytes,
                               plane_bytes);
-        Colour* row = screen_.row(static_cast<int>(py + sy));
+        Colour* row = screen.row(static_cast<int>(py + sy));
         // A group of eight cut by the picture's right edge or the screen's goes through a
         // little buffer; whole groups are stored straight.
         const auto put_part = [&](std::int64_t group) {
@@ -246,7 +272,11 @@ void Painter::put(Point at, std::span<const std::uint8_t> buffer) {
         }
         if (8 * group < end_x) put_part(group);
     }
-    mark_changed();
+    return true;
+}
+
+void Painter::put(Point at, std::span<const std::uint8_t> picture) {
+    if (PutPicture(screen_, at, picture, PutWay::Avx2)) mark_changed();
 }
 
 } // namespace screen
