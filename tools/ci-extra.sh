@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI beyond ./dev test: the whole test suite under the address and undefined-behaviour
-# sanitizers, every fuzz harness for a bounded time, a thousand random games, and clang-tidy and
-# cppcheck. Any finding fails.
+# sanitizers, every fuzz harness for a bounded time, a thousand random games, clang-tidy and
+# cppcheck, and the Debian package with its checks. Any finding fails.
 #
 #   tools/ci-extra.sh                      (FUZZ_SECONDS=45 SOAK_GAMES=1000 by default)
 set -euo pipefail
@@ -32,5 +32,8 @@ tools/fuzz.sh "$fuzz_seconds"
 
 step "clang-tidy and cppcheck"
 tools/static-analysis.sh build-sanitize
+
+step "the Debian package"
+tools/package.sh check
 
 step "all clean"

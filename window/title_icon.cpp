@@ -79,4 +79,17 @@ std::unique_ptr<Icon> TitleCarIcon() {
     return icon;
 }
 
+std::vector<std::uint32_t> ScaledIcon(const Icon& icon, int size) {
+    if (size <= 0) return {};
+    const auto n = static_cast<std::size_t>(size);
+    std::vector<std::uint32_t> out(n * n);
+    // The source pixel under the middle of each target pixel.
+    auto source = [size](int i) { return (2 * i + 1) * Icon::Size / (2 * size); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            out[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)] =
+                icon.argb[static_cast<std::size_t>(source(y) * Icon::Size + source(x))];
+    return out;
+}
+
 } // namespace window

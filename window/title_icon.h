@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace window {
 
@@ -16,5 +17,10 @@ struct Icon {
 };
 
 std::unique_ptr<Icon> TitleCarIcon();
+
+// The icon at size x size pixels (0xAARRGGBB, row by row), each pixel the nearest one of the
+// icon's own: the car stays sharp at every size a desktop asks for, and twice the size is every
+// pixel doubled.
+std::vector<std::uint32_t> ScaledIcon(const Icon& icon, int size);
 
 } // namespace window

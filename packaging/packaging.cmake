@@ -1,0 +1,115 @@
+# Everything an installation holds beside the two programs (man pages, desktop entry, icons,
+# AppStream metainfo, copyright and changelog), and the Debian package made of it:
+# tools/package.sh builds one with Debian's hardening flags and checks it.
+
+include(GNUInstallDirs)
+
+# The day this version was released: the metainfo's release, the Debian changelog's entry and
+# the man pages' date. It changes with the version in project().
+set(DICE_RACE_RELEASE_DATE 2026-12-24)
+# Whoever builds a package to hand out names themselves here.
+set(DICE_RACE_MAINTAINER "dice-race authors <authors@dice-race.invalid>"
+    CACHE STRING "The Debian package's maintainer and changelog signature: Name <address>")
+set(DICE_RACE_APP_ID io.github.dice_race.dice_race)
+# Where the game's page and its screenshot are published: the metainfo points there.
+set(DICE_RACE_HOMEPAGE "https://dice-race.github.io" CACHE STRING "The game's home page")
+
+# The release day as a Debian changelog writes it (Thu, 24 Dec 2026 12:00:00 +0000).
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _date_ok
+       "${DICE_RACE_RELEASE_DATE}")
+if(NOT _date_ok)
+  message(FATAL_ERROR "DICE_RACE_RELEASE_DATE is not YYYY-MM-DD: ${DICE_RACE_RELEASE_DATE}")
+endif()
+math(EXPR _year "${CMAKE_MATCH_1}")
+math(EXPR _month "${CMAKE_MATCH_2}")
+math(EXPR _day "${CMAKE_MATCH_3}")
+set(_month_starts 0 3 2 5 0 3 5 1 4 6 2 4) # the weekday's offset of each month (Sakamoto)
+math(EXPR _i "${_month} - 1")
+list(GET _month_starts ${_i} _offset)
+set(_y ${_year})
+if(_month LESS 3)
+  math(EXPR _y "${_y} - 1")
+endif()
+math(EXPR _weekday "(${_y} + ${_y} / 4 - ${_y} / 100 + ${_y} / 400 + ${_offset} + ${_day}) % 7")
+set(_weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET _weekdays ${_weekday} _weekday_name)
+list(GET _months ${_i} _month_name)
+set(DICE_RACE_RELEASE_DATE_RFC
+    "${_weekday_name}, ${CMAKE_MATCH_3} ${_month_name} ${_year} 12:00:00 +0000")
+
+set(PKG_OUT ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${PKG_OUT})
+find_program(GZIP gzip REQUIRED)
+
+# Configured from CMake's version and release day, then compressed as Debian keeps them.
+set(_configured
+  "dice-race.6.in|dice-race.6"
+  "dice-race-replay.6.in|dice-race-replay.6"
+  "changelog.Debian.in|changelog.Debian")
+set(_compressed)
+foreach(pair ${_configured})
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 _in)
+  list(GET pair 1 _out)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${_in} ${PKG_OUT}/${_out} @ONLY)
+  add_custom_command(OUTPUT ${PKG_OUT}/${_out}.gz
+    COMMAND ${GZIP} -9nc ${PKG_OUT}/${_out} > ${PKG_OUT}/${_out}.gz
+    DEPENDS ${PKG_OUT}/${_out})
+  list(APPEND _compressed ${PKG_OUT}/${_out}.gz)
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dice-race.desktop.in ${PKG_OUT}/dice-race.desktop @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
+               ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml @ONLY)
+
+# The title car at every usual size, nearest-neighbour from the game's own 256x256 icon.
+set(DICE_RACE_ICON_SIZES 16 22 24 32 48 64 128 256 512)
+set(_icons)
+foreach(size ${DICE_RACE_ICON_SIZES})
+  set(_icon ${PKG_OUT}/icons/${size}x${size}/dice-race.png)
+  file(MAKE_DIRECTORY ${PKG_OUT}/icons/${size}x${size})
+  add_custom_command(OUTPUT ${_icon}
+    COMMAND icon_png ${_icon} ${size}
+    DEPENDS icon_png VERBATIM)
+  list(APPEND _icons ${_icon})
+  install(FILES ${_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The metainfo's screenshot, to publish at DICE_RACE_HOMEPAGE/screenshots/board.png: the board
+# in the middle of the first race, as the runner shows it.
+add_custom_command(OUTPUT ${PKG_OUT}/screenshots/board.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PKG_OUT}/screenshots
+  COMMAND dice-race-replay --seed 7 --final ${PKG_OUT}/screenshots/board.png --poll-limit 0
+          --type "xN2{Enter}ona{Enter}jonas{Enter}{wait 3}n{wait 5}n{wait 2}nn{wait 4}n{wait 1}n{wait 6}nn{wait 2}n{wait 3}n{wait 1}nn{wait 5}n{wait 2}n{wait 4}nn"
+  DEPENDS dice-race-replay VERBATIM)
+add_custom_target(dice_race_files ALL
+  DEPENDS ${_icons} ${_compressed} ${PKG_OUT}/screenshots/board.png)
+
+# The headless runner is the same game played from a key script, with its man page in section
+# 6 beside the game's: both programs go to one folder (games in the Debian package).
+install(TARGETS dice-race dice-race-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PKG_OUT}/dice-race.6.gz ${PKG_OUT}/dice-race-replay.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PKG_OUT}/dice-race.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PKG_OUT}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dice-race)
+
+# cpack -G DEB in the build folder: a package for Debian 12, its library dependencies found by
+# dpkg-shlibdeps, its programs stripped.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dice-race)
+set(CPACK_PACKAGE_CONTACT "${DICE_RACE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dice race of cars along a winding board track")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description.txt)
+include(CPack)

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The Debian package, built as Debian builds its own (dpkg-buildflags with every hardening
+# option), in a build folder of its own:
+#   tools/package.sh          builds build-package/dice-race_<version>-1_<arch>.deb
+#   tools/package.sh check    builds it, then lintian (any error or warning fails),
+#                             appstreamcli and desktop-file-validate on what it installs, and,
+#                             as root where the package is not installed yet, installs it, runs
+#                             both programs from /usr/games and removes it again (CI runs this)
+# DICE_RACE_PACKAGE_BUILD names the build folder; DICE_RACE_MAINTAINER, when set, the package's
+# maintainer ("Name <address>").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${DICE_RACE_PACKAGE_BUILD:-build-package}
+mode=${1:-build}
+case "$mode" in
+build | check) ;;
+*)
+    echo "usage: tools/package.sh [check]" >&2
+    exit 2
+    ;;
+esac
+
+# Debian's flags for this build: -O2, fortify, the stack protector, and relro with bindnow.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+extra=()
+[ -n "${DICE_RACE_MAINTAINER:-}" ] && extra+=(-DDICE_RACE_MAINTAINER="$DICE_RACE_MAINTAINER")
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_BINDIR=games \
+    -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    "${extra[@]}" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target dice-race dice-race-replay dice_race_files >/dev/null
+rm -f "$build_dir"/*.deb
+(cd "$build_dir" && cpack -G DEB >cpack.log 2>&1) || {
+    cat "$build_dir/cpack.log" >&2
+    exit 1
+}
+deb=$(ls "$build_dir"/*.deb)
+echo "package: $deb ($(du -k "$deb" | cut -f1) kB)"
+[ "$mode" = check ] || exit 0
+
+echo "== lintian"
+# Lintian's hints for information (I:) are shown, its errors and warnings fail.
+lintian --info --display-info --fail-on error,warning "$deb" 2>&1 | { grep -v 'root privileges' || true; }
+
+echo "== metainfo and desktop entry"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$deb" "$tree"
+appstreamcli validate --no-net --explain "$tree"/usr/share/metainfo/*.metainfo.xml
+desktop-file-validate "$tree"/usr/share/applications/dice-race.desktop
+for size in 16 22 24 32 48 64 128 256 512; do
+    icon=$tree/usr/share/icons/hicolor/${size}x$size/apps/dice-race.png
+    [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || {
+        echo "package.sh: $icon is not ${size}x$size" >&2
+        exit 1
+    }
+done
+
+echo "== install, run, remove"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: installing needs root"
+elif dpkg-query -W -f='${Status}' dice-race 2>/dev/null | grep -q 'install ok installed'; then
+    echo "skipped: dice-race is installed on this machine already"
+else
+    DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >/dev/null
+    trap 'dpkg -r dice-race >/dev/null 2>&1 || true; rm -rf "$tree"' EXIT
+    out=$(mktemp -d)
+    /usr/games/dice-race-replay --type 'xT1{Enter}ana{Enter}' --final "$out/end.png" >/dev/null
+    [ "$(identify -format %wx%h "$out/end.png")" = 320x200 ] || {
+        echo "package.sh: the installed dice-race-replay drew no board" >&2
+        exit 1
+    }
+    rm -rf "$out"
+    # Without a display the installed game says so and stops.
+    if env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER /usr/games/dice-race 2>/dev/null; then
+        echo "package.sh: the installed game ran without a display" >&2
+        exit 1
+    fi
+    [ -f /usr/share/man/man6/dice-race-replay.6.gz ]
+    dpkg -r dice-race >/dev/null
+    [ ! -e /usr/games/dice-race ] || {
+        echo "package.sh: removing the package left /usr/games/dice-race" >&2
+        exit 1
+    }
+    echo "installed, ran and removed"
+fi
+echo "== the package is clean"
