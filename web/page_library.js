@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
       soundSamples: 0,   // samples queued for the speaker
       soundHash: 0x811C9DC5, // FNV-1a of their 16-bit values, low byte first
       ended: false,
+      runs: 1,           // games started from the title
     },
 
     init: function() {
@@ -274,5 +275,27 @@ mergeInto(LibraryManager.library, {
     Page.state.waiting = false;
     const notice = document.getElementById('ended');
     if (notice) notice.hidden = false;
+  },
+
+  // The game is over; the page's button starts the next from the title.
+  dice_page_wait_new_run__deps: ['$Page'],
+  dice_page_wait_new_run: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      const button = document.getElementById('again');
+      const notice = document.getElementById('ended');
+      const start = function() {
+        if (notice) notice.hidden = true;
+        // What was typed while the game was over is not the new game's.
+        Page.state.keysTaken = Page.state.keysTyped;
+        Page.state.ended = false;
+        Page.state.runs++;
+        Page.focusField();
+        requestAnimationFrame(function() { wakeUp(0); });
+      };
+      if (button) {
+        button.addEventListener('click', start, {once: true});
+        button.focus({preventScroll: true});
+      }
+    });
   },
 });

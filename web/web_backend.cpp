@@ -24,6 +24,7 @@ void dice_page_toggle_fullscreen();
 double dice_page_time_of_day();
 double dice_page_seed();
 void dice_page_ended();
+void dice_page_wait_new_run(); // suspends until the page's button for a new run is pressed
 }
 
 namespace web {
@@ -206,6 +207,13 @@ double WebBackend::time_of_day() {
 void WebBackend::finish() {
     paint_if_offered();
     dice_page_ended();
+}
+
+void WebBackend::wait_for_new_run() {
+    dice_page_wait_new_run();
+    typed_.clear();
+    sources_ = {};
+    clock_ = FrameClock(Now());
 }
 
 std::optional<double> WebBackend::PageSeed() {

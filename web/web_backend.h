@@ -37,6 +37,8 @@ class WebBackend final : public screen::Backend {
 
     // The program has ended: the last picture stays, and the page says so.
     void finish();
+    // Until the player asks for a new run; keys typed meanwhile are dropped.
+    void wait_for_new_run();
 
     // The page's ?seed=N, the runner's --seed, for tests that play the page and the runner
     // side by side.

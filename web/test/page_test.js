@@ -334,6 +334,19 @@ test('the page against the runner', async (t) => {
       assert.equal(await page.evaluate(() => diceRace.soundHash), soundHash, 'the same samples');
     });
 
+    await t.test('in Lithuanian; when the game is over, a button starts a new one', async () => {
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'lt');
+      assert.ok(await page.isVisible('#ended'));
+      await page.getByRole('button', {name: 'Žaisti dar kartą'}).click();
+      await waitForRead(page);
+      assert.ok(!await page.isVisible('#ended'));
+      assert.equal(await page.evaluate(() => diceRace.runs), 2);
+      await assertSamePicture(page, shot(reads[0].n), 'the title of the new run');
+      await typeAhead(page, reads[0].keys);
+      await waitForRead(page);
+      await assertSamePicture(page, shot(reads[1].n), 'the new run\'s first question');
+    });
+
     await t.test('nothing is fetched from anywhere but the page\'s own server', () => {
       assert.ok(requests.length >= 3, 'the page, its script and its WebAssembly');
       for (const url of requests) assert.ok(url.startsWith(`${origin}/`), url);
