@@ -286,6 +286,7 @@ mergeInto(LibraryManager.library, {
       const start = function() {
         if (notice) notice.hidden = true;
         // What was typed while the game was over is not the new game's.
+        Page.heldKeys = [];
         Page.state.keysTaken = Page.state.keysTyped;
         Page.state.ended = false;
         Page.state.runs++;

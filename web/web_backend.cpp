@@ -211,7 +211,7 @@ void WebBackend::finish() {
 
 void WebBackend::wait_for_new_run() {
     dice_page_wait_new_run();
-    typed_.clear();
+    // The keys typed meanwhile went to the old machine's buffer, which goes with it.
     sources_ = {};
     clock_ = FrameClock(Now());
 }
