@@ -1,5 +1,6 @@
 #include "runner/options.h"
 
+#include "game/version.h"
 #include "runner/key_script.h"
 
 #include <CLI/CLI.hpp>
@@ -131,10 +132,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::istream& st
                    "Once the keys are used up, the empty INKEY$ polls before the run stops "
                    "(default 10000)")
         ->type_name("N");
+    app.set_version_flag("--version", std::string("dice-race-replay ") + game::Version,
+                         "Prints the version");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         message = app.help();
+        return CommandLine::Help;
+    } catch (const CLI::CallForVersion& version) {
+        message = std::string(version.what()) + "\n";
         return CommandLine::Help;
     } catch (const CLI::ParseError& fault) {
         message = OneLine(fault.what());

@@ -2,6 +2,7 @@
 // The runner's command line:
 //     dice-race-replay (--keys FILE | --type TEXT) [--seed N] [--trace FILE] [--shots DIR]
 //                      [--final FILE] [--wav FILE] [--poll-limit N]
+//     dice-race-replay --help | --version
 
 #include "runner/replay.h"
 
@@ -12,7 +13,7 @@ namespace runner {
 
 enum class CommandLine {
     Run,  // settings filled, the script read and checked
-    Help, // message holds the usage
+    Help, // message holds what to print: the usage, or the version
     Bad,  // message holds one line saying what is wrong and where
 };
 

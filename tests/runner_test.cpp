@@ -1,4 +1,5 @@
 #include "game/program.h"
+#include "game/version.h"
 #include "headless/headless_backend.h"
 #include "runner/key_script.h"
 #include "runner/replay.h"
@@ -778,9 +779,12 @@ TEST(ReplayCommand, TheSameScriptAndSeedGiveTheSameFiles) {
     EXPECT_TRUE(end["end"] == "END" || end["end"] == "keys" || end["end"] == "polls");
 }
 
-TEST(ReplayCommand, HelpIsNoFault) {
+TEST(ReplayCommand, HelpAndVersionAreNoFault) {
     TempFolder folder;
     EXPECT_EQ(RunReplay(folder, "--help >/dev/null").status, 0);
+    const fs::path version = folder.path() / "version.txt";
+    EXPECT_EQ(RunReplay(folder, "--version >'" + version.string() + "'").status, 0);
+    EXPECT_EQ(ReadAll(version), std::string("dice-race-replay ") + game::Version + "\n");
 }
 
 } // namespace

@@ -1,13 +1,25 @@
 // dice-race: the game in a window.
 #include "game/game_state.h"
 #include "game/program.h"
+#include "game/version.h"
 #include "screen/machine.h"
 #include "window/sdl_backend.h"
 #include "window/title_icon.h"
 
+#include <cstring>
+#include <iostream>
 #include <memory>
 
-int main() {
+int main(int argc, char** argv) {
+    // The game takes no command line; --version alone says which game this is.
+    if (argc > 1) {
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::cout << "dice-race " << game::Version << '\n';
+            return 0;
+        }
+        std::cerr << "dice-race: takes no arguments (only --version)\n";
+        return 2;
+    }
     auto backend = window::SdlBackend::Open();
     if (!backend) return 1;
     if (const auto icon = window::TitleCarIcon(); !icon->empty)
