@@ -58,6 +58,13 @@ foreach(pair ${_configured})
     DEPENDS ${PKG_OUT}/${_out})
   list(APPEND _compressed ${PKG_OUT}/${_out}.gz)
 endforeach()
+# What each version brought, as Debian keeps an upstream changelog.
+if(EXISTS ${CMAKE_SOURCE_DIR}/NEWS.md)
+  add_custom_command(OUTPUT ${PKG_OUT}/changelog.gz
+    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/NEWS.md > ${PKG_OUT}/changelog.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/NEWS.md)
+  list(APPEND _compressed ${PKG_OUT}/changelog.gz)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dice-race.desktop.in ${PKG_OUT}/dice-race.desktop @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
                ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml @ONLY)
@@ -76,11 +83,12 @@ foreach(size ${DICE_RACE_ICON_SIZES})
 endforeach()
 
 # The metainfo's screenshot, to publish at DICE_RACE_HOMEPAGE/screenshots/board.png: the board
-# in the middle of the first race, as the runner shows it.
+# after 22 turns of two players and the computer, as the runner shows it.
+string(REPEAT "{wait 3}n{wait 5}n{wait 2}nn" 22 _turns)
 add_custom_command(OUTPUT ${PKG_OUT}/screenshots/board.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PKG_OUT}/screenshots
-  COMMAND dice-race-replay --seed 7 --final ${PKG_OUT}/screenshots/board.png --poll-limit 0
-          --type "xN2{Enter}ona{Enter}jonas{Enter}{wait 3}n{wait 5}n{wait 2}nn{wait 4}n{wait 1}n{wait 6}nn{wait 2}n{wait 3}n{wait 1}nn{wait 5}n{wait 2}n{wait 4}nn"
+  COMMAND dice-race-replay --seed 7 --poll-limit 0 --final ${PKG_OUT}/screenshots/board.png
+          --type "xT2{Enter}ona{Enter}jonas{Enter}${_turns}"
   DEPENDS dice-race-replay VERBATIM)
 add_custom_target(dice_race_files ALL
   DEPENDS ${_icons} ${_compressed} ${PKG_OUT}/screenshots/board.png)
@@ -95,6 +103,9 @@ install(FILES ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PKG_OUT}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(EXISTS ${CMAKE_SOURCE_DIR}/NEWS.md)
+  install(FILES ${PKG_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dice-race)
 
