@@ -7,7 +7,11 @@
 #include <memory>
 #include <span>
 
+struct SDL_Window;
+
 namespace window {
+
+class Video;
 
 class SdlBackend final : public screen::Backend {
   public:
@@ -28,7 +32,7 @@ class SdlBackend final : public screen::Backend {
     struct Impl;
 
   private:
-    explicit SdlBackend(std::unique_ptr<Impl> impl);
+    SdlBackend(SDL_Window* window, std::unique_ptr<Video> video);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -322,6 +322,27 @@ def case_pictures(args, steps):
                                                   "keys": ", and so does the last picture"}.get(end, ""))
 
 
+def case_ctrl_letters(args):
+    """Ctrl with a letter is a key, as a PC keyboard gives it: three Ctrl+A stop the three dice
+    where the runner's three blanks do."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, final, _, _ = run_replay(args.replay, BOARD_STEPS, workdir)
+        with game_in_x(args, workdir) as game:
+            for shot, step in zip(shots, BOARD_STEPS[:-1]):
+                wait_for_picture(game, Picture.load(shot), f"read {os.path.basename(shot)}")
+                game.type(step)
+            wait_for_picture(game, Picture.load(shots[len(BOARD_STEPS) - 1]), "the last name")
+            game.process.send_signal(signal.SIGSTOP)
+            try:
+                game.display.run("xdotool", "type", "--delay", "0", "B\r")
+                game.display.run("xdotool", "key", "--delay", "0", "ctrl+a", "ctrl+a", "ctrl+a")
+                time.sleep(0.05)
+            finally:
+                game.process.send_signal(signal.SIGCONT)
+            wait_for_picture(game, Picture.load(final), "the dice stopped by Ctrl+A")
+            print("three Ctrl+A stopped the dice where three blanks do")
+
+
 def case_resized(args):
     """The window opens at the largest whole multiple of 640x480 that fits; resized, the picture
     is letterboxed, exact at whole factors, and blurred by no more than one pixel otherwise."""
@@ -549,6 +570,7 @@ def main():
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
+        "ctrl_letters": lambda: case_ctrl_letters(args),
         "resized": lambda: case_resized(args),
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),

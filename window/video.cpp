@@ -1,0 +1,192 @@
+#include "window/video.h"
+
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace window {
+
+namespace {
+
+// The picture's place in a drawable area: the largest 4:3 rectangle, centred, the rest black.
+SDL_Rect Viewport(int drawable_w, int drawable_h) {
+    const int w = std::min(drawable_w, drawable_h * 4 / 3);
+    const int h = w * 3 / 4;
+    return {(drawable_w - w) / 2, (drawable_h - h) / 2, w, h};
+}
+
+// A renderer that draws with OpenGL on the processor (Mesa's llvmpipe and its kin) costs many
+// times what SDL's own software renderer does for a picture this simple; where there is no
+// graphics card to draw on, the software renderer is the better choice.
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    const std::string_view name = info.name;
+    if (name.substr(0, 6) != "opengl") return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string ? get_string(GlRenderer) : nullptr;
+    if (!text) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(text);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<Video> Video::Open(SDL_Window* window) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    bool on_processor = false;
+    if (renderer && DrawsOnTheProcessor(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        on_processor = true;
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<Video>(new Video(window, renderer, on_processor));
+}
+
+Video::Video(SDL_Window* window, SDL_Renderer* renderer, bool on_processor)
+    : window_(window), renderer_(renderer),
+      targets_(SDL_RenderTargetSupported(renderer) == SDL_TRUE), on_processor_(on_processor) {
+    read_refresh_rate();
+}
+
+Video::~Video() {
+    destroy_textures();
+    SDL_DestroyRenderer(renderer_);
+}
+
+void Video::offer(const screen::Screen& screen) {
+    last_ = screen;
+    shown_ = &last_;
+    offered_ = true;
+}
+
+void Video::device_reset() {
+    destroy_textures();
+    offered_ = true;
+    redraw_ = true;
+}
+
+void Video::read_refresh_rate() {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+        pacer_.set_refresh_rate(mode.refresh_rate);
+}
+
+void Video::present_if_due(double now) {
+    if (redraw_ || (offered_ && pacer_.due(now))) present(now);
+}
+
+void Video::present(double now) {
+    if (!shown_) return;
+    if (offered_ && !on_processor_) upload(*shown_);
+    draw_picture();
+    SDL_RenderPresent(renderer_);
+    pacer_.presented(now);
+    offered_ = false;
+    redraw_ = false;
+}
+
+void Video::destroy_textures() {
+    if (picture_) SDL_DestroyTexture(picture_);
+    if (upscaled_) SDL_DestroyTexture(upscaled_);
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    picture_ = upscaled_ = scaled_ = nullptr;
+    picture_w_ = picture_h_ = upscaled_w_ = upscaled_h_ = scaled_w_ = scaled_h_ = 0;
+}
+
+void Video::upload(const screen::Screen& s) {
+    if (!picture_ || picture_w_ != s.width || picture_h_ != s.height) {
+        if (picture_) SDL_DestroyTexture(picture_);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     s.width, s.height);
+        if (!picture_) return;
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        picture_w_ = s.width;
+        picture_h_ = s.height;
+    }
+    for (int y = 0; y < s.height; ++y) {
+        const screen::Colour* in = s.row(y);
+        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+        for (int x = 0; x < s.width; ++x)
+            out[x] = screen::Palette[in[x] & 15];
+    }
+    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), s.width * 4);
+}
+
+// Draws the picture into the viewport. Whole factors are nearest-neighbour, exactly. Any other
+// scale (320x200 is 2 x 2.4 at 640x480; a resized window) first enlarges by the largest whole
+// factors with nearest-neighbour, then lets the display's filter take the remaining step of less
+// than two: each edge between pixels blurs over at most one pixel.
+void Video::draw_picture() {
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    const SDL_Rect view = Viewport(dw, dh);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (on_processor_) {
+        draw_scaled_here(view);
+        return;
+    }
+    if (!picture_ || view.w <= 0 || view.h <= 0) return;
+    const int fx = std::max(1, view.w / picture_w_), fy = std::max(1, view.h / picture_h_);
+    const bool whole = fx * picture_w_ == view.w && fy * picture_h_ == view.h;
+    if (whole || !targets_ || !ensure_upscaled(picture_w_ * fx, picture_h_ * fy)) {
+        SDL_RenderCopy(renderer_, picture_, nullptr, &view);
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, upscaled_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &view);
+}
+
+void Video::draw_scaled_here(const SDL_Rect& view) {
+    if (!shown_ || view.w <= 0 || view.h <= 0) return;
+    if (!scaled_ || scaled_w_ != view.w || scaled_h_ != view.h) {
+        if (scaled_) SDL_DestroyTexture(scaled_);
+        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    view.w, view.h);
+        scaled_w_ = scaled_ ? view.w : 0;
+        scaled_h_ = scaled_ ? view.h : 0;
+        if (!scaled_) return;
+        scaler_.invalidate();
+    }
+    scaler_.update(*shown_, view.w, view.h);
+    const int first = scaler_.changed().first, count = scaler_.changed().count;
+    if (count > 0) {
+        SDL_Rect rows;
+        rows.x = 0, rows.y = first, rows.w = view.w, rows.h = count;
+        SDL_UpdateTexture(scaled_, &rows,
+                          scaler_.pixels() + static_cast<std::ptrdiff_t>(first) * view.w,
+                          view.w * 4);
+    }
+    SDL_RenderCopy(renderer_, scaled_, nullptr, &view);
+}
+
+bool Video::ensure_upscaled(int w, int h) {
+    if (upscaled_ && upscaled_w_ == w && upscaled_h_ == h) return true;
+    if (upscaled_) SDL_DestroyTexture(upscaled_);
+    upscaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    upscaled_w_ = upscaled_ ? w : 0;
+    upscaled_h_ = upscaled_ ? h : 0;
+    if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    return upscaled_ != nullptr;
+}
+
+} // namespace window
