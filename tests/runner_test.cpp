@@ -9,7 +9,10 @@
 #include "screen/text/cp775.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <png.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -782,7 +786,7 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
     const std::string past_bound = std::to_string(runner::MaxScriptBytes + 1);
     struct Case {
         std::string arguments;
-        const char* says;
+        std::string says;
         std::string before = "";
     };
     const Case cases[] = {
@@ -800,7 +804,17 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
         {"--type a --frobnicate", "--frobnicate"},
         {"--type a extra", "extra"},
         {"--type a --trace '" + folder.path().string() + "'", "--trace"},
-        {"--type a --final '" + (folder / "no/such/final.png").string() + "'", "--final"},
+        {"--type a --final '" + (folder / "no/such/final.png").string() + "'",
+         "--final: no such folder for \"" + (folder / "no/such/final.png").string() + "\""},
+        {"--type a --shots '" + (folder / "no/such/").string() + "'",
+         "--shots: no such folder for \"" + (folder / "no/such/").string() + "\""},
+        // Two outputs on one path, however it is written, or an output among the pictures.
+        {"--type a --wav '" + (folder / "final.png").string() + "'",
+         "--wav \"" + (folder / "final.png").string() + "\" is the same file as --final"},
+        {"--type a --wav '" + folder.path().string() + "/./final.png'", "same file as --final"},
+        {"--type a --shots '" + folder.path().string() + "/'", "lies in the pictures' folder"},
+        {"--type a --shots '" + (folder / "trace.jsonl").string() + "'",
+         "lies in the pictures' folder"},
         {"--type a --shots '" + script.string() + "'", "--shots"},
         // Endless and huge sources are refused at the bound; a read error or a failing
         // standard input is no empty script.
@@ -892,6 +906,110 @@ TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.standard_error, "dice-race-replay: out of memory\n");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"});
+}
+
+TEST(ReplayCommand, FoldersMayEndInSlashes) {
+    TempFolder folder;
+    const std::string made = (folder / "made").string() + "//", there = folder.path().string();
+    const Outcome outcome = RunReplay(folder, "--type xT --shots '" + made + "' --final '" + there +
+                                                  "/final.png' --trace '" + there + "//t.jsonl'");
+    EXPECT_EQ(outcome.status, 0) << outcome.standard_error;
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"final.png", "made", "made/0001.png", "made/0002.png",
+                                        "made/0003.png", "t.jsonl"}));
+}
+
+// A whole game of "n" keys, long enough to sound and to fill a trace.
+std::string WholeGame() {
+    std::string script = "xT1{Enter}ana{Enter}";
+    for (int turn = 0; turn < 400; ++turn)
+        script += "{wait 3}n{wait 5}n{wait 2}nn";
+    return script;
+}
+
+std::vector<std::string> HiddenNames(const TempFolder& folder) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : folder.names())
+        if (fs::path(name).filename().string().starts_with('.')) hidden.push_back(name);
+    return hidden;
+}
+
+// Past a file-size limit a write fails like any other: status 1 and one line that names the
+// output as it was given, and no half file.
+TEST(ReplayCommand, AFileSizeLimitIsAWriteFault) {
+    TempFolder folder;
+    const fs::path script = folder / "game.txt";
+    std::ofstream(script) << WholeGame();
+    for (const std::string output : {"--trace", "--wav", "--shots"}) {
+        const std::string path = (folder / "out").string() + (output == "--shots" ? "/" : "");
+        // The shell's blocks are 512 bytes: more than a picture's header, less than a picture.
+        const Outcome outcome =
+            RunReplay(folder, "--keys '" + script.string() + "' " + output + " '" + path + "'", "",
+                      "ulimit -f 2;");
+        EXPECT_EQ(outcome.status, 1) << output;
+        EXPECT_TRUE(outcome.standard_error.starts_with("dice-race-replay: cannot write " + path))
+            << output << ": " << outcome.standard_error;
+        EXPECT_EQ(outcome.standard_error.find('\n'), outcome.standard_error.size() - 1)
+            << outcome.standard_error;
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{}) << output;
+        fs::remove_all(folder / "out");
+    }
+}
+
+// A run ended by a signal while its trace is half written removes the trace's temporary file,
+// and ends as the signal would have ended it.
+TEST(ReplayCommand, ASignalLeavesNoHalfFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        TempFolder folder;
+        const std::string trace = (folder / "trace.jsonl").string();
+        const std::string wav = (folder / "sound.wav").string();
+        // The run polls for ever at the first dice.
+        const char* argv[] = {DICE_RACE_REPLAY,
+                              "--type",
+                              "xT1{Enter}ana{Enter}",
+                              "--poll-limit",
+                              "18446744073709551615",
+                              "--trace",
+                              trace.c_str(),
+                              "--wav",
+                              wav.c_str(),
+                              nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        for (const int fd : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                             0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, DICE_RACE_REPLAY, &files, &attributes,
+                              const_cast<char* const*>(argv), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        // Some records are in the temporary file once it has grown past its first block.
+        const auto half_written = [&] {
+            for (const auto& entry : fs::directory_iterator(folder.path()))
+                if (entry.path().filename().string().starts_with(".trace.jsonl.") &&
+                    entry.file_size() > 0)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 1000 && !half_written(); ++i)
+            ::usleep(10'000);
+        EXPECT_TRUE(half_written()) << strsignal(signal);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << strsignal(signal) << ": " << status;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{}) << strsignal(signal);
+    }
 }
 
 TEST(ReplayCommand, HelpAndVersionAreNoFault) {
