@@ -491,14 +491,20 @@ def case_title_and_icon(args):
 
 
 def case_no_display(args):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=10, text=True)
-    lines = result.stderr.strip().splitlines()
-    print(f"status {result.returncode}, said {lines}")
-    if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
-        raise Failure("expected status 1 and one line saying that no window can be opened")
+    """No desktop at all, and a DISPLAY where no X server answers: one line each, in words."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    for extra, named in (({}, "DISPLAY and WAYLAND_DISPLAY are unset"),
+                         ({"DISPLAY": ":9997"}, "DISPLAY=:9997")):
+        result = subprocess.run([args.game], env={**base, **extra}, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=10, text=True)
+        lines = result.stderr.strip().splitlines()
+        print(f"{extra}: status {result.returncode}, said {lines}")
+        if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
+            raise Failure("expected status 1 and one line saying that no window can be opened")
+        # What is missing and what to do, in words: no video driver's name.
+        if named not in lines[0] or "desktop session" not in lines[0] or "kmsdrm" in lines[0]:
+            raise Failure(f"the line does not say what is missing and what to do: {lines[0]}")
 
 
 EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
