@@ -224,7 +224,7 @@ function startServer(dir) {
   });
 }
 
-test('the page against the runner', async (t) => {
+async function againstTheRunner(t) {
   assert.ok(pageDir && fs.existsSync(path.join(pageDir, 'index.html')), 'the page is built');
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-'));
   const {records, samples, soundHash} = runReplay(work);
@@ -358,7 +358,7 @@ test('the page against the runner', async (t) => {
     server.kill();
     fs.rmSync(work, {recursive: true, force: true});
   }
-});
+}
 
 // A game played with a touch screen's means: the title and the dice by taps (a blank), the
 // answers by on-screen keys, the name by the text field, as an on-screen keyboard types it.
@@ -382,7 +382,7 @@ async function openPage(browser, origin, options) {
   return {context, page, errors};
 }
 
-test('text from input methods and on-screen keyboards', async (t) => {
+async function textFromInputMethods(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -431,7 +431,7 @@ test('text from input methods and on-screen keyboards', async (t) => {
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
   }
-});
+}
 
 // Delivers keys as a touch screen's player gives them: a blank by a tap on the picture, the
 // answers by the on-screen keys, other characters by the system's keyboard (the on-screen key
@@ -461,8 +461,7 @@ async function touchKeys(page, keys) {
   await flush();
 }
 
-// The two at once: they wait for no clock, only for the game's reads.
-test('a phone, upright and sideways, played by touch', {concurrency: true}, async (t) => {
+async function phoneByTouch(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -526,7 +525,7 @@ test('a phone, upright and sideways, played by touch', {concurrency: true}, asyn
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
   }
-});
+}
 
 // Pixels of a PNG as [red, green, blue, alpha].
 function pngPixels(file) {
@@ -536,7 +535,7 @@ function pngPixels(file) {
   return {width: png.width, height: png.height, pixels};
 }
 
-test('installable, and offline after one visit', async (t) => {
+async function installableAndOffline(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -603,7 +602,7 @@ test('installable, and offline after one visit', async (t) => {
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
   }
-});
+}
 
 // The title's stretches between pauses (no new picture for half a second), as painted: how
 // long each took and the pictures it showed.
@@ -663,6 +662,17 @@ async function measurePace(browser, origin, rate, reads) {
   await context.close();
   return out;
 }
+
+// The browsers play at once: they wait for no clock, only for the game's reads. The pace is
+// measured after, alone.
+test('the page in headless Chromium', {concurrency: true}, async (t) => {
+  await Promise.all([
+    t.test('the page against the runner', againstTheRunner),
+    t.test('text from input methods and on-screen keyboards', textFromInputMethods),
+    t.test('a phone, upright and sideways, played by touch', {concurrency: true}, phoneByTouch),
+    t.test('installable, and offline after one visit', installableAndOffline),
+  ]);
+});
 
 test('a processor four times slower keeps the dice and the slides at their pace', async () => {
   const touch = replayFor(TouchScript);
