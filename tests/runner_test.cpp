@@ -722,7 +722,11 @@ TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
         const std::string message = SeedRead(c.text, seed);
         EXPECT_NE(message.find("--seed: "), std::string::npos) << c.text << ": " << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << c.text << ": " << message;
-        EXPECT_NE(message.find("\"" + c.text.substr(0, 40)), std::string::npos) << message;
+        // Built piece by piece: a literal + a temporary string draws GCC 12's false -Wrestrict
+        // (GCC bug 105651).
+        std::string quoted = "\"";
+        quoted += c.text.substr(0, 40);
+        EXPECT_NE(message.find(quoted), std::string::npos) << message;
     }
 }
 
