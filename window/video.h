@@ -60,10 +60,11 @@ class Video {
     SDL_Texture* scaled_ = nullptr;
     int scaled_w_ = 0, scaled_h_ = 0;
 
-    // The screen the machine last offered; it lives as long as the machine.
-    const screen::Screen* shown_ = nullptr;
-    bool offered_ = false; // a picture awaits its turn at the display
-    bool redraw_ = false;  // the window needs drawing again (exposed, resized)
+    // The screen as the machine last offered it.
+    screen::Screen last_;
+    const screen::Screen* shown_ = nullptr; // &last_ once there is one
+    bool offered_ = false;                  // a picture awaits its turn at the display
+    bool redraw_ = false;                   // the window needs drawing again (exposed, resized)
     PresentPacer pacer_;
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb_{};
