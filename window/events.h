@@ -13,7 +13,7 @@ class Video;
 
 class EventPump {
   public:
-    EventPump(SDL_Window* window, Video& video) : window_(window), video_(video) {}
+    explicit EventPump(Video& video) : video_(video) {}
 
     // Handles every event that has arrived. Closing the window ends the program (ProgramEnd).
     void handle_pending();
@@ -27,9 +27,7 @@ class EventPump {
   private:
     void handle(const SDL_Event& event);
     void type_text(std::string_view utf8);
-    void toggle_fullscreen();
 
-    SDL_Window* window_;
     Video& video_;
     screen::KeyQueue typed_;
 };

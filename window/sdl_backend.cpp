@@ -6,6 +6,7 @@
 #include "window/speaker.h"
 #include "window/video.h"
 #include "window/window_open.h"
+#include "window/x11.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -44,7 +45,7 @@ struct SdlBackend::Impl {
     double silent_until = 0; // without a device, the notes still take their time
 
     Impl(SDL_Window* w, std::unique_ptr<Video> v)
-        : window{w}, video(std::move(v)), events(w, *video) {}
+        : window{w}, video(std::move(v)), events(*video) {}
 
     // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
     void wait_events(double seconds) {
@@ -84,6 +85,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
         return nullptr;
     }
     SDL_ShowWindow(window);
+    EndOnLostDisplay(window);
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(
         new SdlBackend(std::make_unique<Impl>(window, std::move(video))));

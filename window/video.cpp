@@ -1,6 +1,7 @@
 #include "window/video.h"
 
 #include "screen/screen.h"
+#include "window/x11.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +98,14 @@ void Video::present(double now) {
     pacer_.presented(now);
     offered_ = false;
     redraw_ = false;
+    if (toggle_) {
+        toggle_ = false;
+        if (!AskFullscreenToggle(window_)) {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        redraw_ = true;
+    }
 }
 
 void Video::destroy_textures() {

@@ -27,6 +27,12 @@ class Video {
     void redraw() { redraw_ = true; }
     // The renderer lost its textures.
     void device_reset();
+    // Fullscreen on or off, after the next present. At most one switch a displayed frame is
+    // taken, two presses within one cancelling out: outside X a switch waits on the system.
+    void toggle_fullscreen() {
+        toggle_ = !toggle_;
+        redraw_ = true;
+    }
     // The window moved, perhaps to a display of another refresh rate.
     void read_refresh_rate();
 
@@ -64,6 +70,7 @@ class Video {
     const screen::Screen* shown_ = nullptr;
     bool offered_ = false; // a picture awaits its turn at the display
     bool redraw_ = false;  // the window needs drawing again (exposed, resized)
+    bool toggle_ = false;  // fullscreen is to be switched after the next present
     PresentPacer pacer_;
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb_{};

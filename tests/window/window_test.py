@@ -11,6 +11,7 @@ import contextlib
 import ctypes
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -385,6 +386,59 @@ def case_close(args, how, when):
             print(f"ended with status 0 in {time.monotonic() - start:.3f} s")
 
 
+def case_toggle_storm(args, how):
+    """Fullscreen switched 200 times as fast as keys go: the presses are folded, so closing the
+    window or a signal right after still ends the game within a second."""
+    with tempfile.TemporaryDirectory() as workdir:
+        with game_in_x(args, workdir) as game:
+            wait_title_wait(game, args.replay, workdir)
+            # Two milliseconds apart, or the presses would pass for a held key's repeats.
+            game.display.run("xdotool", "key", "--delay", "2", *["F11"] * 100,
+                             *["alt+Return"] * 100)
+            start = time.monotonic()
+            if how == "close":
+                game.send_close()
+            else:
+                game.process.send_signal(how)
+            status = game.wait_exit(1)
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+            print(f"200 toggles, then ended with status 0 in {time.monotonic() - start:.3f} s")
+
+
+def case_fullscreen(args):
+    """Under a window manager, F11 fills the screen with the picture and Alt+Enter brings the
+    window back."""
+    if not shutil.which("evilwm"):
+        raise Skip("no window manager to test with (evilwm)")
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        display = Display()
+        manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=display.env(),
+                                   stderr=subprocess.DEVNULL)
+        game = None
+        try:
+            time.sleep(0.5)
+            game = Game(display, args.game, workdir)
+            wait_for_picture(game, expected, "the title wait")
+            for keys, size, exact in (("F11", (1024, 768), False), ("alt+Return", (640, 480), True)):
+                display.run("xdotool", "key", keys)
+                deadline = time.monotonic() + 5
+                while (game.screenshot().width, game.screenshot().height) != size:
+                    if time.monotonic() > deadline:
+                        raise Failure(f"{keys} did not make the window {size[0]}x{size[1]}")
+                    time.sleep(0.05)
+                wait_for_picture(game, expected, f"at {size[0]}x{size[1]}", exact=exact)
+            print("F11 filled the screen, Alt+Enter brought the window back")
+        finally:
+            if game:
+                game.kill()
+            manager.terminate()
+            manager.wait()
+            display.close()
+
+
 def case_close_during_play(args):
     with tempfile.TemporaryDirectory() as workdir:
         display = Display()
@@ -577,6 +631,9 @@ def main():
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
         "close_in_line_input": lambda: case_close(args, "close", "line input"),
         "close_during_play": lambda: case_close_during_play(args),
+        "fullscreen": lambda: case_fullscreen(args),
+        "toggle_storm_close": lambda: case_toggle_storm(args, "close"),
+        "toggle_storm_sigterm": lambda: case_toggle_storm(args, signal.SIGTERM),
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
