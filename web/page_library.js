@@ -4,6 +4,7 @@
 
 mergeInto(LibraryManager.library, {
   $Page__postset: 'Page.init();',
+  $Page__deps: ['dice_page_unlock_audio'],
   $Page: {
     canvas: null,
     context: null,
@@ -115,6 +116,47 @@ mergeInto(LibraryManager.library, {
       addEventListener('focus', Page.focusField);
       document.addEventListener('fullscreenchange', Page.focusField);
       Page.focusField();
+      Page.listenToTouch();
+    },
+
+    // A key pressed and released at once, as a tap or an on-screen key gives it.
+    press: function(key) {
+      Page.keyDown(key, 0);
+      if (Page.live()) _dice_page_key_up();
+    },
+    // With touch: a tap on the picture is a blank, the on-screen keys are theirs, and one of
+    // them opens the system's keyboard on the text field, for names.
+    listenToTouch: function() {
+      if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches)
+        document.documentElement.classList.add('touch');
+      // A touch's pointerdown may not open the speaker; the end of a tap may.
+      const unlock = function() { if (Page.live()) _dice_page_unlock_audio(); };
+      addEventListener('pointerup', unlock, true);
+      addEventListener('touchend', unlock, true);
+      const screen = document.getElementById('screen');
+      screen.addEventListener('pointerdown', function(event) {
+        if (event.pointerType === 'mouse') return;
+        event.preventDefault(); // no focus change, no selection, no zoom
+        Page.press(' ');
+      });
+      const keys = document.getElementById('keys');
+      if (!keys) return;
+      for (const button of keys.querySelectorAll('button')) {
+        // The text field keeps the focus.
+        button.addEventListener('pointerdown', function(event) { event.preventDefault(); });
+        button.addEventListener('click', function() {
+          if (button.dataset.key) {
+            Page.press(button.dataset.key);
+          } else if (Page.field) {
+            // Opens the system's keyboard, or puts it away.
+            const open = Page.field.inputMode !== 'text';
+            Page.field.inputMode = open ? 'text' : 'none';
+            button.setAttribute('aria-pressed', String(open));
+            Page.field.blur();
+          }
+          Page.focusField();
+        });
+      }
     },
 
     // The read wakes at the display's next frame, so that its answer is drawn before it is

@@ -261,6 +261,7 @@ test('the page against the runner', async (t) => {
       assert.ok(box.width >= box.pageWidth - 1 || box.height >= box.pageHeight - 40,
                 'as wide or as high as the page allows');
       assert.equal(box.rendering, 'pixelated');
+      assert.ok(!await page.isVisible('#keys'), 'no on-screen keys without touch');
     });
 
     await t.test('the first key unlocks the sound and counts', async () => {
@@ -425,6 +426,101 @@ test('text from input methods and on-screen keyboards', async (t) => {
       await assertSamePicture(page, touch.shot(touch.reads[4].n), 'the first board');
       assert.deepEqual(errors, []);
     });
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+});
+
+// Delivers keys as a touch screen's player gives them: a blank by a tap on the picture, the
+// answers by the on-screen keys, other characters by the system's keyboard (the on-screen key
+// that opens it, then the text it inserts).
+async function touchKeys(page, keys) {
+  const buttons = new Set(['T', 'N', 'Enter', 'Backspace', ...'0123456789']);
+  let text = '';
+  const flush = async () => {
+    if (!text) return;
+    if (await page.evaluate(() => document.getElementById('text').inputMode) !== 'text')
+      await page.getByRole('button', {name: 'Klaviatūra'}).tap();
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.inputMode]),
+                     ['text', 'text'], 'the system keyboard types into the text field');
+    await page.keyboard.insertText(text);
+    text = '';
+  };
+  for (const key of keys) {
+    if (key.press === ' ' || buttons.has(key.press)) await flush();
+    if (key.press === ' ') {
+      await page.tap('#canvas');
+    } else if (buttons.has(key.press)) {
+      await page.getByRole('button', {name: key.press, exact: true}).tap();
+    } else {
+      text += key.press;
+    }
+  }
+  await flush();
+}
+
+// The two at once: they wait for no clock, only for the game's reads.
+test('a phone, upright and sideways, played by touch', {concurrency: true}, async (t) => {
+  const touch = replayFor(TouchScript);
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    await Promise.all([{width: 390, height: 844}, {width: 844, height: 390}].map((viewport) =>
+      t.test(`${viewport.width}x${viewport.height}`, async () => {
+        const {context, page, errors} =
+            await openPage(browser, origin, {viewport, hasTouch: true, isMobile: true});
+        await waitForRead(page);
+        const layout = await page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                    width: r.width, height: r.height};
+          };
+          return {
+            canvas: box(document.getElementById('canvas')),
+            room: box(document.getElementById('screen')),
+            buttons: Array.from(document.querySelectorAll('#keys button'), box),
+            scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+            touchAction: getComputedStyle(document.documentElement).touchAction,
+          };
+        });
+        const {canvas, room} = layout;
+        assert.ok(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01,
+                  `4:3, not ${canvas.width}x${canvas.height}`);
+        assert.ok(Math.abs(canvas.width - room.width) < 1 || Math.abs(canvas.height - room.height) < 1,
+                  'as large as its room allows');
+        assert.ok(canvas.width >= viewport.width / 2, `a large picture: ${canvas.width} wide`);
+        assert.equal(layout.buttons.length, 15);
+        for (const b of layout.buttons) {
+          assert.ok(b.width >= 44 && b.height >= 44, `thumb-sized: ${b.width}x${b.height}`);
+          assert.ok(b.left >= 0 && b.top >= 0 && b.right <= viewport.width && b.bottom <= viewport.height,
+                    'on the screen');
+          assert.ok(b.top >= canvas.bottom - 0.5 || b.left >= canvas.right - 0.5, 'below or beside the picture');
+        }
+        assert.deepEqual(layout.scroll, [viewport.width, viewport.height], 'nothing to scroll');
+        assert.equal(layout.touchAction, 'manipulation', 'no zoom by double tap');
+        for (const name of ['T', 'N', 'Backspace', 'Enter', 'Klaviatūra', ...'0123456789'])
+          assert.ok(await page.getByRole('button', {name, exact: true}).isVisible(), name);
+
+        const {reads, shot} = touch;
+        await assertSamePicture(page, shot(reads[0].n), 'the title wait');
+        for (let i = 0; i < reads.length; ++i) {
+          await page.evaluate(() => diceRace.holdKeys(true));
+          await touchKeys(page, reads[i].keys);
+          await page.evaluate(() => diceRace.holdKeys(false));
+          if (i + 1 < reads.length) {
+            await waitForRead(page);
+            await assertSamePicture(page, shot(reads[i + 1].n), `read ${reads[i + 1].n}`);
+          }
+        }
+        await page.waitForFunction(() => diceRace.ended, null, {timeout: 30000});
+        await assertSamePicture(page, path.join(touch.dir, 'final.png'), 'the last picture');
+        assert.equal(await page.evaluate(() => diceRace.audioState()), 'running', 'a tap opened the speaker');
+        assert.deepEqual(errors, []);
+        await context.close();
+      })));
   } finally {
     await browser.close();
     server.kill();
