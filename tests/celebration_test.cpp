@@ -31,7 +31,7 @@ struct PollRecorder final : screen::ReadObserver {
 struct Celebration {
     explicit Celebration(std::uint64_t key_at_step)
         : rig({{Key::character('x'), key_at_step - 1}}) {
-        rig.backend.inner.keep_sound(true);
+        rig.backend.keep_sound(true);
         rig.m().set_observer(&polls);
         game::BuildTitleCar(*rig.state, rig.m());
         rig.state->PlayerTable.PlayerName[2] = screen::Text(Winner);
@@ -138,7 +138,7 @@ std::vector<double> NoteFrequencies(std::span<const std::int16_t> samples) {
 TEST(Celebration, PlaysEFCAfterTheDrive) {
     Celebration celebration(1);
     celebration.Run();
-    const std::vector<double> notes = NoteFrequencies(celebration.rig.backend.inner.sound_heard());
+    const std::vector<double> notes = NoteFrequencies(celebration.rig.backend.sound_heard());
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_NEAR(notes[0], 1319, 15);
     EXPECT_NEAR(notes[1], 1397, 15);

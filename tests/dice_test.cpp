@@ -118,52 +118,36 @@ TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
     EXPECT_TRUE(g.machine->keys().empty());
 }
 
-// Keeps the last picture it was asked to show, for a look at what the player saw.
-struct ShownPicture final : screen::Backend {
-    explicit ShownPicture(screen::Backend& headless) : inner(headless) {}
-    void present(const screen::Screen& screen) override {
-        shown = screen.pixels;
-        inner.present(screen);
-    }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        inner.take_keys(keys, wait);
-    }
-    void sound(std::span<const std::int16_t> samples) override { inner.sound(samples); }
-    double clock() override { return inner.clock(); }
-    void sleep_until(double when) override { inner.sleep_until(when); }
-    double time_of_day() override { return inner.time_of_day(); }
-
-    screen::Backend& inner;
-    std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight> shown{};
-};
+using Picture = std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight>;
 
 // Each time a die's key is taken, is the screen as drawn the one the player sees?
 struct ShownAtEachStop final : screen::ReadObserver {
-    ShownAtEachStop(const screen::Machine& m, const ShownPicture& b) : machine(m), backend(b) {}
+    ShownAtEachStop(const screen::Machine& m, const Picture& picture)
+        : machine(m), last_shown(picture) {}
     void blocking_read_starts() override {}
     void key_taken(screen::Statement statement, Key, std::uint64_t) override {
         if (statement == screen::Statement::INKEY)
-            shown.push_back(machine.screen().pixels == backend.shown);
+            shown.push_back(machine.screen().pixels == last_shown);
     }
     void line_taken(const screen::Text&) override {}
     const screen::Machine& machine;
-    const ShownPicture& backend;
+    const Picture& last_shown;
     std::vector<bool> shown;
 };
 
 TEST(ThrowDice, KeysTypedAheadStopDiceThatHaveBeenShown) {
-    const std::vector<ScriptKey> none;
-    screen::HeadlessBackend headless(none, 0);
-    ShownPicture backend(headless);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    auto state = std::make_unique<game::GameState>();
+    test_rig::Rig rig;
+    auto last_shown = std::make_unique<Picture>();
+    rig.watch.on_present = [&](const screen::Screen& screen) { *last_shown = screen.pixels; };
+    screen::Machine* const machine = rig.machine.get();
+    game::GameState* const state = rig.state.get();
     state->PlayerCount = 2;
     state->CurrentPlayer = 1;
     machine->SCREEN(7);
     game::DrawBoard(*machine);
     for (int k = 0; k < 4; ++k)
         machine->keys().push(Key::character('a'));
-    ShownAtEachStop watch(*machine, backend);
+    ShownAtEachStop watch(*machine, *last_shown);
     machine->set_observer(&watch);
     game::ThrowDice(*state, *machine);
     EXPECT_EQ(watch.shown, (std::vector<bool>{true, true, true}));
@@ -178,15 +162,13 @@ TEST(ThrowDice, TheComputerRollsAndWaitsForAKey) {
     // Stop keys of an earlier human throw stay as they were.
     g.state->StopKey1 = screen::Text("q");
 
-    screen::HeadlessBackend quiet({}, 0);
-    screen::Machine same_seed(quiet);
-    same_seed.fix_seed(0);
-    same_seed.RANDOMIZE(0);
+    test_rig::GameRig same_seed;
+    same_seed.machine->RANDOMIZE(0);
     g.machine->RANDOMIZE(0);
     float want[3];
     for (float& die : want) {
         do {
-            die = std::trunc(same_seed.RND() * 6 + 1);
+            die = std::trunc(same_seed.machine->RND() * 6 + 1);
         } while (die == 7);
     }
 

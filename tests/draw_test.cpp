@@ -1,5 +1,5 @@
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "tests/rig.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,15 +11,11 @@ namespace {
 
 using Point = std::pair<int, int>;
 
-struct Rig {
-    std::vector<screen::ScriptKey> script;
-    screen::HeadlessBackend backend{script, 0};
-    std::unique_ptr<screen::Machine> m = std::make_unique<screen::Machine>(backend);
-
-    explicit Rig(int mode = 12) { m->SCREEN(mode); }
-    Point point() const { return {m->graphics().point_x, m->graphics().point_y}; }
+struct Rig : test_rig::Rig {
+    explicit Rig(int mode = 12) { machine->SCREEN(mode); }
+    Point point() const { return {machine->graphics().point_x, machine->graphics().point_y}; }
     int lit() const {
-        const auto& s = m->screen();
+        const auto& s = machine->screen();
         int n = 0;
         for (int i = 0; i < s.width * s.height; ++i)
             n += s.pixels[static_cast<std::size_t>(i)] != 0;
@@ -124,19 +120,21 @@ TEST(Draw, TracesTheFiguresOutlinesPixelForPixel) {
         SCOPED_TRACE(figure.name);
         Rig drawn(figure.mode), expected(figure.mode);
         for (const Stroke& stroke : figure.strokes) {
-            drawn.m->PSET(float(stroke.start.first), float(stroke.start.second), figure.colour);
-            drawn.m->DRAW(stroke.script);
+            drawn.machine->PSET(float(stroke.start.first), float(stroke.start.second),
+                                figure.colour);
+            drawn.machine->DRAW(stroke.script);
             EXPECT_EQ(drawn.point(), stroke.vertices.back());
 
-            expected.m->PSET(float(stroke.start.first), float(stroke.start.second), figure.colour);
+            expected.machine->PSET(float(stroke.start.first), float(stroke.start.second),
+                                   figure.colour);
             Point from = stroke.start;
             for (const Point& to : stroke.vertices) {
-                expected.m->LINE(float(from.first), float(from.second), float(to.first),
-                                 float(to.second), figure.colour);
+                expected.machine->LINE(float(from.first), float(from.second), float(to.first),
+                                       float(to.second), figure.colour);
                 from = to;
             }
         }
-        EXPECT_TRUE(SameScreen(*drawn.m, *expected.m));
+        EXPECT_TRUE(SameScreen(*drawn.machine, *expected.machine));
     }
 }
 
@@ -153,22 +151,22 @@ TEST(Draw, TurnUsesTheModesAspect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Rig rig(c.mode);
-        rig.m->PSET(100, 100, 15);
-        rig.m->DRAW(c.script);
+        rig.machine->PSET(100, 100, 15);
+        rig.machine->DRAW(c.script);
         EXPECT_EQ(rig.point(), c.end);
     }
 }
 
 TEST(Draw, PenFractionsCarryUntilAPointIsUsed) {
     Rig rig;
-    rig.m->PSET(100, 100, 15);
-    rig.m->DRAW("TA60 R27"); // (13.5, -23.38) from the pixel's middle
+    rig.machine->PSET(100, 100, 15);
+    rig.machine->DRAW("TA60 R27"); // (13.5, -23.38) from the pixel's middle
     EXPECT_EQ(rig.point(), Point(114, 77));
-    EXPECT_EQ(rig.m->graphics().pen_fraction_x, 0);
-    EXPECT_EQ(rig.m->graphics().pen_fraction_y, 30);
+    EXPECT_EQ(rig.machine->graphics().pen_fraction_x, 0);
+    EXPECT_EQ(rig.machine->graphics().pen_fraction_y, 30);
 
     // Carried on, the fractions shift the next move: 114.0 + 13.5 lands on 127, not 128.
-    rig.m->DRAW("R27");
+    rig.machine->DRAW("R27");
     EXPECT_EQ(rig.point(), Point(127, 53));
 
     // Each way of naming a point puts the pen back in the middle of its pixel.
@@ -183,11 +181,11 @@ TEST(Draw, PenFractionsCarryUntilAPointIsUsed) {
     };
     for (const Reset& reset : resets) {
         SCOPED_TRACE(reset.name);
-        rig.m->DRAW("R27");
-        reset.use(*rig.m);
-        EXPECT_EQ(rig.m->graphics().pen_fraction_x, 128);
-        EXPECT_EQ(rig.m->graphics().pen_fraction_y, 128);
-        rig.m->DRAW("R27");
+        rig.machine->DRAW("R27");
+        reset.use(*rig.machine);
+        EXPECT_EQ(rig.machine->graphics().pen_fraction_x, 128);
+        EXPECT_EQ(rig.machine->graphics().pen_fraction_y, 128);
+        rig.machine->DRAW("R27");
         EXPECT_EQ(rig.point(), Point(114, 77));
     }
 }
@@ -202,59 +200,59 @@ TEST(Draw, TurnedMovesOnAHalfStepRoundToEven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Rig rig(7);
-        rig.m->PSET(100, 100, 15);
-        rig.m->DRAW(c.script);
-        EXPECT_EQ(rig.m->graphics().pen_fraction_y, c.fraction_y);
+        rig.machine->PSET(100, 100, 15);
+        rig.machine->DRAW(c.script);
+        EXPECT_EQ(rig.machine->graphics().pen_fraction_y, c.fraction_y);
     }
 }
 
 TEST(Draw, ScaleAndAnglePersistUntilClsOrAScreenSwitch) {
     Rig rig;
-    rig.m->DRAW("S8 TA90");
-    rig.m->PSET(100, 100, 15);
-    rig.m->DRAW("R1"); // two pixels, turned upward
+    rig.machine->DRAW("S8 TA90");
+    rig.machine->PSET(100, 100, 15);
+    rig.machine->DRAW("R1"); // two pixels, turned upward
     EXPECT_EQ(rig.point(), Point(100, 98));
 
-    rig.m->SCREEN(12); // the mode in force: nothing changes
-    rig.m->PSET(100, 100, 15);
-    rig.m->DRAW("R1");
+    rig.machine->SCREEN(12); // the mode in force: nothing changes
+    rig.machine->PSET(100, 100, 15);
+    rig.machine->DRAW("R1");
     EXPECT_EQ(rig.point(), Point(100, 98));
 
-    rig.m->CLS();
-    rig.m->PSET(100, 100, 15);
-    rig.m->DRAW("R1");
+    rig.machine->CLS();
+    rig.machine->PSET(100, 100, 15);
+    rig.machine->DRAW("R1");
     EXPECT_EQ(rig.point(), Point(101, 100));
 
-    rig.m->DRAW("S8 TA90");
-    rig.m->SCREEN(7);
-    EXPECT_EQ(rig.m->graphics().scale, 0);
-    EXPECT_EQ(rig.m->graphics().angle, 0);
+    rig.machine->DRAW("S8 TA90");
+    rig.machine->SCREEN(7);
+    EXPECT_EQ(rig.machine->graphics().scale, 0);
+    EXPECT_EQ(rig.machine->graphics().angle, 0);
 }
 
 TEST(Draw, BlindMovesColourAndM) {
     Rig rig;
-    rig.m->PSET(10, 10, 15);
-    rig.m->DRAW("BR5 C4 R5");
+    rig.machine->PSET(10, 10, 15);
+    rig.machine->DRAW("BR5 C4 R5");
     for (int x = 11; x <= 14; ++x)
-        EXPECT_EQ(rig.m->screen().at(x, 10), 0) << x;
+        EXPECT_EQ(rig.machine->screen().at(x, 10), 0) << x;
     for (int x = 15; x <= 20; ++x)
-        EXPECT_EQ(rig.m->screen().at(x, 10), 4) << x;
-    EXPECT_EQ(rig.m->graphics().colour, 4);
-    rig.m->DRAW("C99");
-    EXPECT_EQ(rig.m->graphics().colour, 15);
-    rig.m->DRAW("C-3");
-    EXPECT_EQ(rig.m->graphics().colour, 0);
+        EXPECT_EQ(rig.machine->screen().at(x, 10), 4) << x;
+    EXPECT_EQ(rig.machine->graphics().colour, 4);
+    rig.machine->DRAW("C99");
+    EXPECT_EQ(rig.machine->graphics().colour, 15);
+    rig.machine->DRAW("C-3");
+    EXPECT_EQ(rig.machine->graphics().colour, 0);
 
     // M is never turned; a relative M is scaled like a count, an absolute one is not.
-    rig.m->DRAW("C2 S8 TA90 M50,60");
+    rig.machine->DRAW("C2 S8 TA90 M50,60");
     EXPECT_EQ(rig.point(), Point(50, 60));
-    EXPECT_EQ(rig.m->screen().at(35, 35), 2); // on the line from (20,10)
-    rig.m->DRAW("M+3,-1");
+    EXPECT_EQ(rig.machine->screen().at(35, 35), 2); // on the line from (20,10)
+    rig.machine->DRAW("M+3,-1");
     EXPECT_EQ(rig.point(), Point(56, 58));
-    EXPECT_EQ(rig.m->screen().at(56, 58), 2);
-    rig.m->DRAW("BM-10,+0");
+    EXPECT_EQ(rig.machine->screen().at(56, 58), 2);
+    rig.machine->DRAW("BM-10,+0");
     EXPECT_EQ(rig.point(), Point(36, 58));
-    EXPECT_EQ(rig.m->screen().at(46, 58), 0);
+    EXPECT_EQ(rig.machine->screen().at(46, 58), 0);
 }
 
 TEST(Draw, BadScriptsAreSkippedNeverOverrunOrHang) {
@@ -286,16 +284,16 @@ TEST(Draw, BadScriptsAreSkippedNeverOverrunOrHang) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Rig rig;
-        rig.m->PSET(100, 100, 15);
-        rig.m->DRAW(c.script);
+        rig.machine->PSET(100, 100, 15);
+        rig.machine->DRAW(c.script);
         EXPECT_EQ(rig.point(), c.end);
         EXPECT_EQ(rig.lit(), c.lit);
     }
     Rig turned; // a long turned move stays on its line and ends
-    turned.m->PSET(100, 100, 15);
-    turned.m->DRAW("TA45 R99999999999");
-    EXPECT_EQ(turned.m->screen().at(50, 150), 0);
-    EXPECT_EQ(turned.m->screen().at(150, 50), 15);
+    turned.machine->PSET(100, 100, 15);
+    turned.machine->DRAW("TA45 R99999999999");
+    EXPECT_EQ(turned.machine->screen().at(50, 150), 0);
+    EXPECT_EQ(turned.machine->screen().at(150, 50), 15);
     EXPECT_EQ(turned.lit(), 101);
 }
 

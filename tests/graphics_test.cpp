@@ -1,6 +1,6 @@
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
 #include "screen/painter/fill.h"
+#include "tests/rig.h"
 
 #include <algorithm>
 #include <array>
@@ -26,8 +26,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 class Graphics : public ::testing::Test {
   protected:
-    screen::HeadlessBackend backend{{}, 0};
-    std::unique_ptr<screen::Machine> m = std::make_unique<screen::Machine>(backend);
+    test_rig::Rig rig;
+    screen::Machine* const m = rig.machine.get();
 
     const screen::Screen& s() const { return m->screen(); }
     Pixels of_colour(int colour) const {

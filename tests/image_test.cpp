@@ -1,6 +1,6 @@
 #include "game/game_state.h"
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
+#include "tests/rig.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +12,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Rig {
-    std::vector<screen::ScriptKey> script;
-    screen::HeadlessBackend backend{script, 0};
-    std::unique_ptr<screen::Machine> m = std::make_unique<screen::Machine>(backend);
-
-    explicit Rig(int mode = 12) { m->SCREEN(mode); }
-    screen::Colour at(int x, int y) const { return m->screen().at(x, y); }
+struct Rig : test_rig::Rig {
+    explicit Rig(int mode = 12) { machine->SCREEN(mode); }
 };
 
 // Every colour in every place of a byte, and no pattern that repeats every 8 or 16 columns.
@@ -35,13 +30,13 @@ void DrawPattern(screen::Machine& m, int left, int top, int width, int height) {
 TEST(Get, StoresTheHeaderAndTheFourPlanesOfEachRow) {
     Rig rig;
     for (int i = 0; i < 10; ++i)
-        rig.m->PSET(float(3 + i), 4, i); // row 0: colours 0..9
-    rig.m->PSET(3, 5, 15);               // row 1: 15 first, 8 last
-    rig.m->PSET(12, 5, 8);
-    rig.m->PSET(200, 100, 3); // where the current point and colour were
+        rig.machine->PSET(float(3 + i), 4, i); // row 0: colours 0..9
+    rig.machine->PSET(3, 5, 15);               // row 1: 15 first, 8 last
+    rig.machine->PSET(12, 5, 8);
+    rig.machine->PSET(200, 100, 3); // where the current point and colour were
     Bytes buffer(screen::Machine::ImageBytes(10, 2) + 3, 0xEE);
 
-    ASSERT_TRUE(rig.m->GET(12, 5, 3, 4, buffer)); // corners in either order
+    ASSERT_TRUE(rig.machine->GET(12, 5, 3, 4, buffer)); // corners in either order
     const Bytes expected = {
         10,   0,    2,    0,    // width, height
         0x55, 0x40, 0x33, 0x00, // row 0, planes 0 and 1: the leftmost pixel in the high bit
@@ -50,16 +45,16 @@ TEST(Get, StoresTheHeaderAndTheFourPlanesOfEachRow) {
         0x80, 0x00, 0x80, 0x40, 0xEE, 0xEE, 0xEE, // past the picture nothing is written
     };
     EXPECT_EQ(buffer, expected);
-    EXPECT_EQ(rig.m->graphics().point_x, 200);
-    EXPECT_EQ(rig.m->graphics().point_y, 100);
-    EXPECT_EQ(rig.m->graphics().colour, 3);
+    EXPECT_EQ(rig.machine->graphics().point_x, 200);
+    EXPECT_EQ(rig.machine->graphics().point_y, 100);
+    EXPECT_EQ(rig.machine->graphics().colour, 3);
 }
 
 TEST(Get, TheTitleCarFitsTheGamesBuffer) {
     Rig rig;
     game::TitleCarImage car{};
     EXPECT_EQ(screen::Machine::ImageBytes(231, 68), 7892u);
-    ASSERT_TRUE(rig.m->GET(285, 147, 55, 80, car));
+    ASSERT_TRUE(rig.machine->GET(285, 147, 55, 80, car));
     EXPECT_EQ(car[0] | car[1] << 8, 231);
     EXPECT_EQ(car[2] | car[3] << 8, 68);
 }
@@ -78,7 +73,7 @@ TEST(Get, RefusesARectangleOffTheScreenOrATooSmallBuffer) {
         SCOPED_TRACE(c.x2);
         Rig rig(c.mode);
         Bytes buffer(std::size_t(int(screen::Machine::ImageBytes(10, 10)) + c.spare), 0xEE);
-        EXPECT_FALSE(rig.m->GET(c.x1, c.y1, c.x2, c.y2, buffer));
+        EXPECT_FALSE(rig.machine->GET(c.x1, c.y1, c.x2, c.y2, buffer));
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0xEE; }));
     }
 }
@@ -87,23 +82,24 @@ TEST(Put, PutsBackWhatGetTookReplacingTheScreenUnderIt) {
     for (const int mode : {12, 7}) {
         SCOPED_TRACE(mode);
         Rig rig(mode);
-        DrawPattern(*rig.m, 55, 80, 231, 68);
+        DrawPattern(*rig.machine, 55, 80, 231, 68);
         Bytes car(screen::Machine::ImageBytes(231, 68));
-        ASSERT_TRUE(rig.m->GET(55, 80, 285, 147, car));
-        rig.m->CLS();
-        rig.m->LINE(0, 0, float(rig.m->screen().width - 1), float(rig.m->screen().height - 1), 12,
-                    screen::LineShape::FilledBox);
-        rig.m->PSET(7, 9, 4);
+        ASSERT_TRUE(rig.machine->GET(55, 80, 285, 147, car));
+        rig.machine->CLS();
+        rig.machine->LINE(0, 0, float(rig.machine->screen().width - 1),
+                          float(rig.machine->screen().height - 1), 12,
+                          screen::LineShape::FilledBox);
+        rig.machine->PSET(7, 9, 4);
 
-        rig.m->PUT(37, 101, car); // off the 8-pixel grid
-        for (int y = 0; y < rig.m->screen().height; ++y)
-            for (int x = 0; x < rig.m->screen().width; ++x) {
+        rig.machine->PUT(37, 101, car); // off the 8-pixel grid
+        for (int y = 0; y < rig.machine->screen().height; ++y)
+            for (int x = 0; x < rig.machine->screen().width; ++x) {
                 const bool inside = x >= 37 && x < 37 + 231 && y >= 101 && y < 101 + 68;
                 const int expected = inside ? Pattern(x - 37, y - 101) : x == 7 && y == 9 ? 4 : 12;
                 ASSERT_EQ(rig.at(x, y), expected) << x << "," << y;
             }
-        EXPECT_EQ(rig.m->graphics().point_x, 7);
-        EXPECT_EQ(rig.m->graphics().colour, 4);
+        EXPECT_EQ(rig.machine->graphics().point_x, 7);
+        EXPECT_EQ(rig.machine->graphics().colour, 4);
     }
 }
 
@@ -116,21 +112,21 @@ TEST(Put, ClipsAtEveryEdgeAndWritesNothingOffTheScreen) {
         {320, 50}, {0, 200},   {-1e6f, 5}, {1e9f, 1e9f}, {-1e30f, -1e30f},
     };
     Rig source;
-    DrawPattern(*source.m, 0, 0, W, H);
+    DrawPattern(*source.machine, 0, 0, W, H);
     Bytes picture(screen::Machine::ImageBytes(W, H));
-    ASSERT_TRUE(source.m->GET(0, 0, W - 1, H - 1, picture));
+    ASSERT_TRUE(source.machine->GET(0, 0, W - 1, H - 1, picture));
 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         Rig rig(7); // 320x200: a stray write would land in the unused rest of the pixel array
-        rig.m->PUT(c.x, c.y, picture);
+        rig.machine->PUT(c.x, c.y, picture);
         const int px = screen::ToPixel(c.x), py = screen::ToPixel(c.y);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
                 const bool inside = x - px >= 0 && x - px < W && y - py >= 0 && y - py < H;
                 ASSERT_EQ(rig.at(x, y), inside ? Pattern(x - px, y - py) : 0) << x << "," << y;
             }
-        const auto& pixels = rig.m->screen().pixels;
+        const auto& pixels = rig.machine->screen().pixels;
         EXPECT_TRUE(
             std::all_of(pixels.begin() + 320 * 200, pixels.end(), [](auto p) { return p == 0; }));
     }
@@ -169,8 +165,8 @@ TEST(Put, EveryPixelIsItsFourPlaneBits) {
              {Place{0, 0}, Place{3, 7}, Place{640 - width, 475}, Place{-5, 2}, Place{600, 100}}) {
             SCOPED_TRACE(testing::Message() << width << " at " << at.x << "," << at.y);
             Rig rig;
-            rig.m->LINE(0, 0, 639, 479, 12, screen::LineShape::FilledBox);
-            rig.m->PUT(float(at.x), float(at.y), picture);
+            rig.machine->LINE(0, 0, 639, 479, 12, screen::LineShape::FilledBox);
+            rig.machine->PUT(float(at.x), float(at.y), picture);
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x) {
                     const int px = x - at.x, py = y - at.y;
@@ -183,9 +179,9 @@ TEST(Put, EveryPixelIsItsFourPlaneBits) {
 
 TEST(Put, RefusesABufferShorterThanItsHeaderClaims) {
     Rig source;
-    DrawPattern(*source.m, 0, 0, 16, 4);
+    DrawPattern(*source.machine, 0, 0, 16, 4);
     Bytes picture(screen::Machine::ImageBytes(16, 4));
-    ASSERT_TRUE(source.m->GET(0, 0, 15, 3, picture));
+    ASSERT_TRUE(source.machine->GET(0, 0, 15, 3, picture));
 
     Bytes truncated(picture.begin(), picture.end() - 1);
     Bytes wider = picture;
@@ -196,8 +192,8 @@ TEST(Put, RefusesABufferShorterThanItsHeaderClaims) {
     for (const Bytes& buffer : cases) {
         SCOPED_TRACE(buffer.size());
         Rig rig;
-        rig.m->PUT(0, 0, buffer);
-        const auto& pixels = rig.m->screen().pixels;
+        rig.machine->PUT(0, 0, buffer);
+        const auto& pixels = rig.machine->screen().pixels;
         EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](auto p) { return p == 0; }));
     }
 }

@@ -42,7 +42,7 @@ int CountStrays(const screen::Screen& screen) {
 struct Title : ::testing::Test {
     void SetUp() override {
         game::BuildTitleCar(*rig.state, rig.m());
-        rig.backend.on_present = [this](const screen::Screen& screen) {
+        rig.watch.on_present = [this](const screen::Screen& screen) {
             ++frames;
             strays += CountStrays(screen);
         };

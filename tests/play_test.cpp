@@ -1,6 +1,6 @@
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
 #include "screen/sound/music.h"
+#include "tests/rig.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -163,8 +163,9 @@ class Play : public ::testing::Test {
     Play() { backend.keep_sound(true); }
     const std::vector<std::int16_t>& heard() const { return backend.sound_heard(); }
 
-    screen::HeadlessBackend backend{{}, 0};
-    std::unique_ptr<screen::Machine> machine = std::make_unique<screen::Machine>(backend);
+    test_rig::Rig rig;
+    screen::HeadlessBackend& backend = rig.backend;
+    screen::Machine* const machine = rig.machine.get();
 };
 
 // Frequency from the sign changes of a stretch of samples.

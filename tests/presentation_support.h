@@ -1,14 +1,10 @@
 #pragma once
 // The presentation screens in-process: a headless machine that can watch every frame it shows.
 
-#include "game/game_state.h"
-#include "headless/headless_backend.h"
 #include "presentation/presentation.h"
-#include "screen/machine.h"
+#include "tests/rig.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,43 +14,7 @@ using screen::Colour;
 using screen::Key;
 using screen::ScriptKey;
 
-// The headless backend, with a look at the screen each time the machine shows it.
-class WatchingBackend final : public screen::Backend {
-  public:
-    WatchingBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit)
-        : inner(script, poll_limit) {}
-    void present(const screen::Screen& screen) override {
-        inner.present(screen);
-        if (on_present) on_present(screen);
-    }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        inner.take_keys(keys, wait);
-    }
-    void sound(std::span<const std::int16_t> samples) override { inner.sound(samples); }
-    double clock() override { return inner.clock(); }
-    void sleep_until(double when) override { inner.sleep_until(when); }
-    double time_of_day() override { return 0; }
-
-    screen::HeadlessBackend inner;
-    std::function<void(const screen::Screen&)> on_present;
-};
-
-struct Rig {
-    explicit Rig(std::vector<ScriptKey> keys = {}, std::uint64_t poll_limit = 0)
-        : script(std::move(keys)), backend(script, poll_limit),
-          machine(std::make_unique<screen::Machine>(backend)),
-          state(std::make_unique<game::GameState>()) {
-        machine->fix_seed(0);
-    }
-    screen::Machine& m() { return *machine; }
-    const screen::Screen& screen() const { return machine->screen(); }
-    Colour at(int x, int y) const { return machine->screen().at(x, y); }
-
-    std::vector<ScriptKey> script;
-    WatchingBackend backend;
-    std::unique_ptr<screen::Machine> machine;
-    std::unique_ptr<game::GameState> state;
-};
+using Rig = test_rig::GameRig;
 
 // A pixel of a picture in GET's layout, read straight from its planes.
 inline Colour PicturePixel(std::span<const std::uint8_t> picture, int x, int y) {

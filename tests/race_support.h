@@ -4,9 +4,7 @@
 #include "board/board.h"
 #include "board/car_token.h"
 #include "board/track.h"
-#include "game/game_state.h"
-#include "headless/headless_backend.h"
-#include "screen/machine.h"
+#include "tests/rig.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,13 +103,10 @@ inline std::vector<ScriptKey> WholeGame() {
     return keys;
 }
 
-struct Game {
+// The game's rig with the steps the race tests share.
+struct Game : test_rig::GameRig {
     explicit Game(std::vector<ScriptKey> keys, std::uint64_t poll_limit = 0)
-        : script(std::move(keys)), backend(script, poll_limit),
-          machine(std::make_unique<screen::Machine>(backend)),
-          state(std::make_unique<game::GameState>()) {
-        machine->fix_seed(0);
-    }
+        : GameRig(std::move(keys), poll_limit) {}
 
     // Runs `step` until it returns (nullopt) or the program ends (the reason).
     template <class Step> std::optional<Why> Run(Step step) {
@@ -146,11 +141,6 @@ struct Game {
         game::DrawCarToken(*state, *machine, state->CurrentPlayer);
         state->CurrentPlayer = current;
     }
-
-    std::vector<ScriptKey> script;
-    screen::HeadlessBackend backend;
-    std::unique_ptr<screen::Machine> machine;
-    std::unique_ptr<game::GameState> state;
 };
 
 } // namespace race_test

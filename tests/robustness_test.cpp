@@ -7,6 +7,7 @@
 #include "screen/machine.h"
 #include "soak/race_watch.h"
 #include "soak/soak_player.h"
+#include "tests/rig.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -46,9 +47,9 @@ TEST(Floods, AHundredThousandKeyLineKeepsItsFirst255BytesAndTheGameGoesOn) {
     const std::string script = "xN" + std::string(100000, '9') + "{Enter}2{Enter}" +
                                std::string(100000, 'a') + "{Enter}kANA{Enter}JONAS{Enter}";
     const auto keys = Parse(script);
-    screen::HeadlessBackend backend(keys, 0);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    auto state = std::make_unique<game::GameState>();
+    test_rig::Rig rig(keys);
+    screen::Machine* const machine = rig.machine.get();
+    game::GameState* const state = rig.state.get();
     soak::RaceWatch watch(*state, *machine);
     Lines lines(watch);
     machine->set_observer(&lines);

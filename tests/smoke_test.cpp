@@ -1,7 +1,4 @@
-#include "game/game_state.h"
 #include "game/program.h"
-#include "headless/headless_backend.h"
-#include "screen/machine.h"
 #include "screen/text/encoding.h"
 #include "tests/race_support.h"
 
@@ -18,20 +15,18 @@ TEST(Program, EndsOnNAtTheReplayQuestion) {
     // A whole game, the celebration's key, then the replay question.
     std::vector<ScriptKey> script = race_test::WholeGame();
     race_test::Append(script, race_test::Keys(" xn"));
-    screen::HeadlessBackend backend(script, 100);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    auto state = std::make_unique<game::GameState>();
+    test_rig::Rig rig(script, 100);
     try {
-        game::RunProgram(*state, *machine);
+        game::RunProgram(*rig.state, *rig.machine);
         FAIL() << "the program must end by END";
     } catch (const screen::ProgramEnd& end) {
         EXPECT_EQ(end.why, screen::ProgramEnd::Why::End);
     }
-    EXPECT_EQ(machine->screen().mode, 7);
-    EXPECT_EQ(state->CurrentPlayer, 1);
-    EXPECT_EQ(state->PlayerTable.TrackPosition[1], 90);
-    EXPECT_EQ(state->PlayerTable.TrackPosition[2], 80);
-    EXPECT_TRUE(backend.script_used_up());
+    EXPECT_EQ(rig.screen().mode, 7);
+    EXPECT_EQ(rig.state->CurrentPlayer, 1);
+    EXPECT_EQ(rig.state->PlayerTable.TrackPosition[1], 90);
+    EXPECT_EQ(rig.state->PlayerTable.TrackPosition[2], 80);
+    EXPECT_TRUE(rig.backend.script_used_up());
 }
 
 } // namespace

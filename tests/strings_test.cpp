@@ -1,7 +1,7 @@
 // The text functions and the random generator.
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
 #include "screen/text/cp775.h"
+#include "tests/rig.h"
 
 #include <array>
 #include <cmath>
@@ -69,14 +69,7 @@ TEST(Strings, ValReadsVeryLongNumbersExactly) {
     EXPECT_EQ(Machine::VAL("12" + std::string(300, '0') + "e-300"), 12.0f);
 }
 
-struct RandomRig {
-    RandomRig()
-        : backend(
-              std::make_unique<screen::HeadlessBackend>(std::span<const screen::ScriptKey>{}, 0)),
-          machine(std::make_unique<Machine>(*backend)) {}
-    std::unique_ptr<screen::HeadlessBackend> backend;
-    std::unique_ptr<Machine> machine;
-};
+using RandomRig = test_rig::Rig; // the seed as RANDOMIZE is given it
 
 TEST(Random, RndIsUniformInZeroToOne) {
     RandomRig rig;

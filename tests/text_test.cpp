@@ -1,9 +1,9 @@
 // The text screen: the glyphs, where PRINT puts them, the number format, wrapping and scrolling,
 // and LINE INPUT's editing and echo.
-#include "headless/headless_backend.h"
 #include "screen/machine.h"
 #include "screen/text/cp775.h"
 #include "screen/text/font.h"
+#include "tests/rig.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,19 +17,12 @@ using screen::Machine;
 using screen::PrintEnd;
 using screen::ScriptKey;
 
-// A machine over the headless backend, fed the given keys.
-struct Rig {
+// The rig fed the given keys, in the given mode.
+struct Rig : test_rig::Rig {
     explicit Rig(std::vector<ScriptKey> keys = {}, int mode = 12)
-        : script(std::move(keys)), backend(std::make_unique<screen::HeadlessBackend>(script, 1000)),
-          machine(std::make_unique<Machine>(*backend)) {
+        : test_rig::Rig(std::move(keys), 1000) {
         machine->SCREEN(mode);
     }
-    Machine& m() { return *machine; }
-    const screen::Screen& screen() const { return machine->screen(); }
-
-    std::vector<ScriptKey> script;
-    std::unique_ptr<screen::HeadlessBackend> backend;
-    std::unique_ptr<Machine> machine;
 };
 
 std::vector<ScriptKey> Typed(std::string_view bytes) {

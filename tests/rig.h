@@ -1,0 +1,72 @@
+#pragma once
+// The one rig of the in-process tests: a key script, the headless backend it feeds, a look at
+// the screen each time the machine shows it, the machine, and a game state for the game's steps.
+
+#include "game/game_state.h"
+#include "headless/headless_backend.h"
+#include "screen/machine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace test_rig {
+
+using screen::Colour;
+using screen::Key;
+using screen::ScriptKey;
+
+// Passes everything on to the headless backend, and calls on_present (when set) with each screen
+// the machine shows.
+class Watch final : public screen::Backend {
+  public:
+    explicit Watch(screen::HeadlessBackend& inner) : inner_(inner) {}
+    void present(const screen::Screen& screen) override {
+        inner_.present(screen);
+        if (on_present) on_present(screen);
+    }
+    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
+        inner_.take_keys(keys, wait);
+    }
+    void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    double clock() override { return inner_.clock(); }
+    void sleep_until(double when) override { inner_.sleep_until(when); }
+    double time_of_day() override { return inner_.time_of_day(); }
+
+    std::function<void(const screen::Screen&)> on_present;
+
+  private:
+    screen::HeadlessBackend& inner_;
+};
+
+// The machine seeds RANDOMIZE as it is told; GameRig fixes the seed as the game's runs have it.
+struct Rig {
+    explicit Rig(std::vector<ScriptKey> keys = {}, std::uint64_t poll_limit = 0)
+        : script(std::move(keys)), backend(script, poll_limit),
+          machine(std::make_unique<screen::Machine>(watch)),
+          state(std::make_unique<game::GameState>()) {}
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    screen::Machine& m() { return *machine; }
+    const screen::Screen& screen() const { return machine->screen(); }
+    Colour at(int x, int y) const { return machine->screen().at(x, y); }
+
+    std::vector<ScriptKey> script; // the backend reads it in place
+    screen::HeadlessBackend backend;
+    Watch watch{backend};
+    std::unique_ptr<screen::Machine> machine;
+    std::unique_ptr<game::GameState> state;
+};
+
+struct GameRig : Rig {
+    explicit GameRig(std::vector<ScriptKey> keys = {}, std::uint64_t poll_limit = 0)
+        : Rig(std::move(keys), poll_limit) {
+        machine->fix_seed(0);
+    }
+};
+
+} // namespace test_rig
