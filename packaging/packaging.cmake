@@ -59,12 +59,10 @@ foreach(pair ${_configured})
   list(APPEND _compressed ${PKG_OUT}/${_out}.gz)
 endforeach()
 # What each version brought, as Debian keeps an upstream changelog.
-if(EXISTS ${CMAKE_SOURCE_DIR}/NEWS.md)
-  add_custom_command(OUTPUT ${PKG_OUT}/changelog.gz
-    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/NEWS.md > ${PKG_OUT}/changelog.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/NEWS.md)
-  list(APPEND _compressed ${PKG_OUT}/changelog.gz)
-endif()
+add_custom_command(OUTPUT ${PKG_OUT}/changelog.gz
+  COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/NEWS.md > ${PKG_OUT}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/NEWS.md)
+list(APPEND _compressed ${PKG_OUT}/changelog.gz)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dice-race.desktop.in ${PKG_OUT}/dice-race.desktop @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
                ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml @ONLY)
@@ -102,10 +100,7 @@ install(FILES ${PKG_OUT}/dice-race.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/
 install(FILES ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PKG_OUT}/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/NEWS.md)
-  install(FILES ${PKG_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+        ${PKG_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dice-race)
 
@@ -122,5 +117,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dice race of cars along a winding board track")
+# CPack turns quotes and apostrophes there into XML entities: the text uses none.
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description.txt)
 include(CPack)

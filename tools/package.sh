@@ -26,6 +26,7 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 extra=()
 [ -n "${DICE_RACE_MAINTAINER:-}" ] && extra+=(-DDICE_RACE_MAINTAINER="$DICE_RACE_MAINTAINER")
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_BINDIR=games \
+    -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
     -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
     "${extra[@]}" >/dev/null
@@ -42,6 +43,11 @@ echo "package: $deb ($(du -k "$deb" | cut -f1) kB)"
 echo "== lintian"
 # Lintian's hints for information (I:) are shown, its errors and warnings fail.
 lintian --info --display-info --fail-on error,warning "$deb" 2>&1 | { grep -v 'root privileges' || true; }
+
+if dpkg-deb -f "$deb" Description | grep -q '&[a-z]*;'; then
+    echo "package.sh: the description holds an XML entity (CPack's for a quote)" >&2
+    exit 1
+fi
 
 echo "== metainfo and desktop entry"
 tree=$(mktemp -d)
