@@ -2,10 +2,50 @@
 
 #include "screen/machine.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace screen {
 
-HeadlessBackend::HeadlessBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit)
-    : script_(script), poll_limit_(poll_limit) {}
+KeyScript::KeyScript(std::span<const ScriptKey> keys) {
+    keys_.reserve(keys.size());
+    for (const ScriptKey& key : keys)
+        push_back(key);
+}
+
+void KeyScript::push_back(ScriptKey key) {
+    if (key.wait != 0) waits_.push_back({keys_.size(), key.wait});
+    keys_.push_back(key.key);
+}
+
+void KeyScript::clear() {
+    keys_.clear();
+    waits_.clear();
+}
+
+std::uint64_t KeyScript::wait(std::size_t i) const {
+    const auto found =
+        std::lower_bound(waits_.begin(), waits_.end(), i,
+                         [](const HeldBack& w, std::size_t at) { return w.before < at; });
+    return found != waits_.end() && found->before == i ? found->polls : 0;
+}
+
+void KeyScript::shrink_to_fit() {
+    keys_.shrink_to_fit();
+    waits_.shrink_to_fit();
+}
+
+HeadlessBackend::HeadlessBackend(KeyScript script, std::uint64_t poll_limit)
+    : script_(std::move(script)), poll_limit_(poll_limit) {
+    if (!script_used_up()) next_wait_ = script_.wait(0);
+}
+
+Key HeadlessBackend::hand_over() {
+    const Key key = script_.key(next_++);
+    next_wait_ = script_used_up() ? 0 : script_.wait(next_);
+    empty_polls_ = 0;
+    return key;
+}
 
 void HeadlessBackend::present(const Screen&) {
     ++presents_;
@@ -15,8 +55,7 @@ void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
     if (wait == Wait::UntilKey) {
         // A blocking read takes the next key whatever its wait.
         if (script_used_up()) throw ProgramEnd{ProgramEnd::Why::KeysUsedUp};
-        keys.push(script_[next_++].key);
-        empty_polls_ = 0;
+        keys.push(hand_over());
         return;
     }
     if (script_used_up()) {
@@ -24,9 +63,8 @@ void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
         ++empty_polls_;
         return;
     }
-    if (empty_polls_ >= script_[next_].wait) {
-        keys.push(script_[next_++].key);
-        empty_polls_ = 0;
+    if (empty_polls_ >= next_wait_) {
+        keys.push(hand_over());
         return;
     }
     ++empty_polls_;

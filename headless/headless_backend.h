@@ -17,11 +17,37 @@ struct ScriptKey {
     std::uint64_t wait = 0;
 };
 
+// A whole key script held compactly, for scripts as long as a person could ever type: a key
+// takes two bytes, and a wait is kept only where one is written.
+class KeyScript {
+  public:
+    KeyScript() = default;
+    KeyScript(std::span<const ScriptKey> keys);
+    KeyScript(const std::vector<ScriptKey>& keys) : KeyScript(std::span(keys)) {}
+
+    void push_back(ScriptKey key);
+    void clear();
+    std::size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+    Key key(std::size_t i) const { return keys_[i]; }
+    std::uint64_t wait(std::size_t i) const;
+    // Gives back what growing left unused.
+    void shrink_to_fit();
+
+  private:
+    struct HeldBack {
+        std::size_t before; // the index of the key it holds back
+        std::uint64_t polls;
+    };
+    std::vector<Key> keys_;
+    std::vector<HeldBack> waits_; // by index
+};
+
 class HeadlessBackend final : public Backend {
   public:
     // poll_limit: once the script is used up, the run stops at the empty INKEY$ poll that
     // follows poll_limit empty polls in a row (0: at the first).
-    HeadlessBackend(std::span<const ScriptKey> script, std::uint64_t poll_limit);
+    HeadlessBackend(KeyScript script, std::uint64_t poll_limit);
 
     void present(const Screen& screen) override;
     void take_keys(KeyQueue& keys, Wait wait) override;
@@ -37,8 +63,11 @@ class HeadlessBackend final : public Backend {
     bool script_used_up() const { return next_ >= script_.size(); }
 
   private:
-    std::span<const ScriptKey> script_;
+    Key hand_over();
+
+    KeyScript script_;
     std::size_t next_ = 0;
+    std::uint64_t next_wait_ = 0;   // the wait of the key at next_
     std::uint64_t empty_polls_ = 0; // since the last key was handed over
     std::uint64_t poll_limit_;
     double clock_ = 0;

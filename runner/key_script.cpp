@@ -75,9 +75,9 @@ std::string Quoted(std::string_view inside) {
 }
 
 // Walks the script one character at a time, keeping the line and column of the next one.
-class Parser {
+template <typename Keys> class Parser {
   public:
-    Parser(std::string_view text, std::vector<screen::ScriptKey>& keys, ScriptError& error)
+    Parser(std::string_view text, Keys& keys, ScriptError& error)
         : text_(text), keys_(keys), error_(error) {}
 
     bool run() {
@@ -165,26 +165,36 @@ class Parser {
     }
 
     std::string_view text_;
-    std::vector<screen::ScriptKey>& keys_;
+    Keys& keys_;
     ScriptError& error_;
     std::size_t at_ = 0;
     int line_ = 1, column_ = 1;
     std::uint64_t wait_ = 0; // waits written since the last key
 };
 
+template <typename Keys> bool Parse(std::string_view utf8, Keys& keys, ScriptError& error) {
+    keys.clear();
+    // Also keeps the lines and columns well inside an int.
+    if (utf8.size() > MaxScriptBytes) {
+        error = {1, 1, "script too long"};
+        return false;
+    }
+    if (Parser<Keys>(utf8, keys, error).run()) return true;
+    keys.clear();
+    return false;
+}
+
 } // namespace
 
 bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
                     ScriptError& error) {
-    keys.clear();
-    // Lines and columns count in int, and no script needs more.
-    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
-        error = {1, 1, "script too long"};
-        return false;
-    }
-    if (Parser(utf8, keys, error).run()) return true;
-    keys.clear();
-    return false;
+    return Parse(utf8, keys, error);
+}
+
+bool ParseKeyScript(std::string_view utf8, screen::KeyScript& keys, ScriptError& error) {
+    if (!Parse(utf8, keys, error)) return false;
+    keys.shrink_to_fit();
+    return true;
 }
 
 } // namespace runner

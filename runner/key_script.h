@@ -12,6 +12,7 @@
 
 #include "headless/headless_backend.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,13 @@ struct ScriptError {
     std::string message;
 };
 
+// The longest script taken, in bytes: more than a person could type in a lifetime, and few
+// enough that a script and its keys stay a small part of any machine's memory.
+inline constexpr std::size_t MaxScriptBytes = std::size_t{64} << 20;
+
 // Parses a whole script; on a fault returns false, fills `error` and leaves `keys` empty.
 bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
                     ScriptError& error);
+bool ParseKeyScript(std::string_view utf8, screen::KeyScript& keys, ScriptError& error);
 
 } // namespace runner

@@ -4,11 +4,17 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
+#include <unistd.h>
 
-int main(int argc, char** argv) {
+namespace {
+
+// Status 2: the command line or its script is at fault, nothing was written; 1: the run could
+// not do what it was asked (an output could not be written, memory ran out).
+int Replay(int argc, char** argv) {
     runner::ReplaySettings settings;
     std::string message;
-    switch (runner::ParseCommandLine(argc, argv, std::cin, settings, message)) {
+    switch (runner::ParseCommandLine(argc, argv, STDIN_FILENO, settings, message)) {
     case runner::CommandLine::Help:
         std::cout << message;
         return 0;
@@ -18,12 +24,23 @@ int main(int argc, char** argv) {
     case runner::CommandLine::Run:
         break;
     }
+    const runner::ReplayResult result = runner::Run(settings);
+    if (result.error.empty()) return 0;
+    std::cerr << "dice-race-replay: " << result.error << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
     try {
-        const runner::ReplayResult result = runner::Run(settings);
-        if (result.error.empty()) return 0;
-        std::cerr << "dice-race-replay: " << result.error << '\n';
+        return Replay(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "dice-race-replay: out of memory\n";
     } catch (const std::exception& fault) {
         std::cerr << "dice-race-replay: " << fault.what() << '\n';
+    } catch (...) {
+        std::cerr << "dice-race-replay: an unexpected fault\n";
     }
     return 1;
 }

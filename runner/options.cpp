@@ -4,11 +4,15 @@
 #include "runner/key_script.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace runner {
 
@@ -25,13 +29,44 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// A decimal number: a sign, digits with a decimal point among or around them, an exponent.
+bool IsDecimalNumber(std::string_view text) {
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at - from;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t mantissa = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digits() == 0) return false;
+    }
+    return at == text.size();
+}
+
+// Any length of digits is read to the nearest double. A number too small for one becomes the
+// nearest there is (0 for 1e-400); one too large to hold (1e309) is refused, since no double
+// stands near it.
 bool ReadSeed(const std::string& text, double& seed, std::string& error) {
-    const char* end = text.data() + text.size();
-    const auto [stop, result] = std::from_chars(text.data(), end, seed);
-    if (text.empty() || result != std::errc{} || stop != end || !std::isfinite(seed)) {
+    if (!IsDecimalNumber(text)) {
         error = "--seed: not a number: \"" + text + "\"";
         return false;
     }
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(value)) {
+        error = "--seed: beyond the range of a double: \"" + text + "\"";
+        return false;
+    }
+    seed = value;
     return true;
 }
 
@@ -83,36 +118,56 @@ bool CheckShotsFolder(const std::string& path, std::string& error) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::istream& standard_input, std::string& text,
-              std::string& error) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(standard_input), {});
-        if (standard_input.bad()) {
-            error = "--keys: cannot read standard input";
+// Reads everything from an open file in pieces, stopping as soon as it holds more than a
+// script may: an endless source (a device, a pipe) is refused as soon as a long file is.
+bool ReadScriptFrom(int fd, const std::string& where, std::string& text, std::string& error) {
+    const std::string too_long = "--keys: " + where + ": script too long (more than " +
+                                 std::to_string(MaxScriptBytes >> 20) + " MiB)";
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (static_cast<std::uintmax_t>(info.st_size) > MaxScriptBytes) {
+            error = too_long;
             return false;
         }
-        return true;
+        text.reserve(static_cast<std::size_t>(info.st_size));
     }
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = "--keys: cannot read " + where + ": " + std::strerror(errno);
+            return false;
+        }
+        if (text.size() + static_cast<std::size_t>(got) > MaxScriptBytes) {
+            error = too_long;
+            return false;
+        }
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+}
+
+bool ReadFile(const std::string& path, int standard_input, std::string& text, std::string& error) {
+    if (path == "-") return ReadScriptFrom(standard_input, "standard input", text, error);
+    const std::string quoted = "\"" + path + "\"";
     if (IsDirectory(path)) {
-        error = "--keys: cannot read \"" + path + "\": it is a folder";
+        error = "--keys: cannot read " + quoted + ": it is a folder";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "--keys: cannot read \"" + path + "\"";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "--keys: cannot read " + quoted + ": " + std::strerror(errno);
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(file), {});
-    if (file.bad()) {
-        error = "--keys: cannot read \"" + path + "\"";
-        return false;
-    }
-    return true;
+    const bool read = ReadScriptFrom(fd, quoted, text, error);
+    ::close(fd);
+    return read;
 }
 
 } // namespace
 
-CommandLine ParseCommandLine(int argc, const char* const* argv, std::istream& standard_input,
+CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_input,
                              ReplaySettings& settings, std::string& message) {
     CLI::App app{"Plays dice-race without a window, from a key script."};
     app.name("dice-race-replay");

@@ -6,7 +6,6 @@
 
 #include "runner/replay.h"
 
-#include <istream>
 #include <string>
 
 namespace runner {
@@ -17,9 +16,10 @@ enum class CommandLine {
     Bad,  // message holds one line saying what is wrong and where
 };
 
-// Reads the options and the key script (from its file, standard input or the command line) and
-// checks all of it before anything runs or is written.
-CommandLine ParseCommandLine(int argc, const char* const* argv, std::istream& standard_input,
+// Reads the options and the key script (from its file, the standard input given as an open
+// file descriptor, or the command line) and checks all of it before anything runs or is
+// written.
+CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_input,
                              ReplaySettings& settings, std::string& message);
 
 } // namespace runner

@@ -2,6 +2,7 @@
 #include "game/version.h"
 #include "headless/headless_backend.h"
 #include "runner/key_script.h"
+#include "runner/options.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
 #include "screen/machine.h"
@@ -657,6 +658,75 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The command line
+
+// Parses `--type a --seed TEXT`; the message when it is refused, empty when it is taken.
+std::string SeedRead(const std::string& text, double& seed) {
+    const char* argv[] = {"dice-race-replay", "--type", "a", "--seed", text.c_str()};
+    runner::ReplaySettings settings;
+    std::string message;
+    const auto read = runner::ParseCommandLine(5, argv, -1, settings, message);
+    seed = settings.seed;
+    if (read == runner::CommandLine::Run) return "";
+    return message.empty() ? "(refused without a message)" : message;
+}
+
+TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
+    const struct {
+        std::string text;
+        double seed;
+    } taken[] = {
+        {"7", 7},
+        {"+1", 1},
+        {"-2.5", -2.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"0001.2500", 1.25},
+        {"1E+2", 100},
+        {"12345678901234567890123456789", 1.2345678901234568e28},
+        {"1" + std::string(300, '0'), 1e300},
+        {"0." + std::string(5000, '0') + "1", 0}, // too small for a double: 0
+        {"1e-400", 0},
+        {"-1e-400", -0.0},
+        {"4.9e-324", 4.9e-324}, // the least double there is, not rounded away
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    for (const auto& c : taken) {
+        double seed = -1;
+        EXPECT_EQ(SeedRead(c.text, seed), "") << c.text.substr(0, 40);
+        EXPECT_EQ(seed, c.seed) << c.text.substr(0, 40);
+    }
+    const struct {
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {"1e309", "beyond the range of a double"},
+        {"-1e309", "beyond the range of a double"},
+        {"1" + std::string(400, '0'), "beyond the range of a double"},
+        {"", "not a number"},
+        {"+", "not a number"},
+        {".", "not a number"},
+        {"++1", "not a number"},
+        {"1e", "not a number"},
+        {"e5", "not a number"},
+        {"1.2.3", "not a number"},
+        {" 1", "not a number"},
+        {"1 ", "not a number"},
+        {"0x10", "not a number"},
+        {"inf", "not a number"},
+        {"nan", "not a number"},
+        {"1,5", "not a number"},
+    };
+    for (const auto& c : refused) {
+        double seed = 0;
+        const std::string message = SeedRead(c.text, seed);
+        EXPECT_NE(message.find("--seed: "), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find("\"" + c.text.substr(0, 40)), std::string::npos) << message;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The real executable
 
 struct Outcome {
@@ -664,16 +734,20 @@ struct Outcome {
     std::string standard_error;
 };
 
-// Runs the runner with these arguments (already quoted for the shell).
+// Runs the runner with these arguments (already quoted for the shell), after the shell text
+// `before` ("ulimit -f 1;", or "COMMAND |" to feed it through a pipe). Its standard input is
+// the given text, unless it comes through a pipe or the arguments redirect it again.
 Outcome RunReplay(const TempFolder& folder, const std::string& arguments,
-                  const std::string& standard_input = "") {
+                  const std::string& standard_input = "", const std::string& before = "") {
     const fs::path input =
         folder.path().parent_path() / (folder.path().filename().string() + ".in");
     const fs::path errors =
         folder.path().parent_path() / (folder.path().filename().string() + ".err");
     std::ofstream(input, std::ios::binary) << standard_input;
-    const std::string command = std::string("'") + DICE_RACE_REPLAY + "' " + arguments + " <'" +
-                                input.string() + "' 2>'" + errors.string() + "'";
+    const bool piped = before.ends_with('|');
+    const std::string redirect = piped ? " " : " <'" + input.string() + "' ";
+    const std::string command = before + " '" + DICE_RACE_REPLAY + "'" + redirect + arguments +
+                                " 2>'" + errors.string() + "'";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -700,9 +774,16 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
     TempFolder folder;
     const fs::path script = folder / "script.txt";
     std::ofstream(script) << "ab\n  {Foo}\n";
+    // A sparse file far beyond the longest script.
+    const fs::path huge = folder / "huge.txt";
+    std::ofstream{huge};
+    fs::resize_file(huge, std::uintmax_t{2} << 30);
+    const std::string bound = std::to_string(runner::MaxScriptBytes);
+    const std::string past_bound = std::to_string(runner::MaxScriptBytes + 1);
     struct Case {
         std::string arguments;
         const char* says;
+        std::string before = "";
     };
     const Case cases[] = {
         {"", "exactly one of --keys"},
@@ -721,6 +802,19 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
         {"--type a --trace '" + folder.path().string() + "'", "--trace"},
         {"--type a --final '" + (folder / "no/such/final.png").string() + "'", "--final"},
         {"--type a --shots '" + script.string() + "'", "--shots"},
+        // Endless and huge sources are refused at the bound; a read error or a failing
+        // standard input is no empty script.
+        {"--keys /dev/zero", "\"/dev/zero\": script too long"},
+        {"--keys /dev/urandom", "\"/dev/urandom\": script too long"},
+        {"--keys - </dev/zero", "standard input: script too long"},
+        {"--keys '" + huge.string() + "'", "huge.txt\": script too long"},
+        {"--keys -", "standard input: script too long", "head -c " + past_bound + " /dev/zero |"},
+        // At the bound the script is read whole, and its first key is at fault.
+        {"--keys -", "standard input:1:1: control character U+0000",
+         "head -c " + bound + " /dev/zero |"},
+        {"--keys /proc/self/mem", "cannot read \"/proc/self/mem\""},
+        {"--keys - <&-", "cannot read standard input"},
+        {"--keys - <'" + folder.path().string() + "'", "cannot read standard input"},
     };
     for (const Case& c : cases) {
         // The last option named is the one at fault; every other output is asked for.
@@ -729,14 +823,16 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
             last == std::string::npos
                 ? ""
                 : c.arguments.substr(last, c.arguments.find(' ', last) - last);
-        const Outcome outcome = RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb");
+        const Outcome outcome =
+            RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb", c.before);
         EXPECT_EQ(outcome.status, 2) << c.arguments;
         EXPECT_NE(outcome.standard_error.find(c.says), std::string::npos)
             << c.arguments << ": " << outcome.standard_error;
         ASSERT_FALSE(outcome.standard_error.empty());
         EXPECT_EQ(outcome.standard_error.find('\n'), outcome.standard_error.size() - 1)
             << c.arguments << ": " << outcome.standard_error;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"}) << c.arguments;
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"huge.txt", "script.txt"}))
+            << c.arguments;
     }
 }
 
@@ -777,6 +873,25 @@ TEST(ReplayCommand, TheSameScriptAndSeedGiveTheSameFiles) {
     }
     const auto end = Parse(last);
     EXPECT_TRUE(end["end"] == "END" || end["end"] == "keys" || end["end"] == "polls");
+}
+
+// Out of memory is a fault of the run like any other: one line and status 1, nothing written.
+TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+#endif
+    TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << std::string(runner::MaxScriptBytes - 1, 'a');
+    const Outcome outcome = RunReplay(folder, "--keys '" + script.string() + "' " + Outputs(folder),
+                                      "", "ulimit -v 150000;");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.standard_error, "dice-race-replay: out of memory\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"});
 }
 
 TEST(ReplayCommand, HelpAndVersionAreNoFault) {

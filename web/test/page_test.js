@@ -528,6 +528,83 @@ test('a phone, upright and sideways, played by touch', {concurrency: true}, asyn
   }
 });
 
+// Pixels of a PNG as [red, green, blue, alpha].
+function pngPixels(file) {
+  const png = PNG.sync.read(fs.readFileSync(file));
+  const pixels = [];
+  for (let i = 0; i < png.width * png.height; ++i) pixels.push(Array.from(png.data.subarray(4 * i, 4 * i + 4)));
+  return {width: png.width, height: png.height, pixels};
+}
+
+test('installable, and offline after one visit', async (t) => {
+  const touch = replayFor(TouchScript);
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const {context, page, errors} = await openPage(browser, origin, {viewport: {width: 800, height: 600}});
+
+    await t.test('the manifest is valid, and its icons are the title car', async () => {
+      const manifest = await page.cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      assert.equal(manifest.url, `${origin}/manifest.json`);
+      const {installabilityErrors} = await page.cdp.send('Page.getInstallabilityErrors');
+      // A test browser's context is a private one, which installs nothing.
+      assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
+      const data = JSON.parse(manifest.data);
+      assert.equal(data.name, 'LENKTYNĖS');
+      assert.equal(data.display, 'standalone');
+      assert.deepEqual([data.background_color, data.theme_color], ['#000000', '#0000aa']);
+      assert.deepEqual(data.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+      const palette = new Set(Palette);
+      for (const icon of data.icons) {
+        const {width, height, pixels} = pngPixels(path.join(pageDir, icon.src));
+        assert.equal(`${width}x${height}`, icon.sizes);
+        // Scaled without smoothing: transparent around the car, the game's colours on it.
+        let opaque = 0;
+        for (const [r, g, b, a] of pixels) {
+          if (a === 0) continue;
+          assert.equal(a, 255, `${icon.src}: a pixel half transparent`);
+          assert.ok(palette.has(r << 16 | g << 8 | b), `${icon.src}: a colour not the game's`);
+          ++opaque;
+        }
+        assert.ok(opaque > pixels.length / 10 && opaque < pixels.length / 2, `${icon.src}: the car`);
+      }
+    });
+
+    await t.test('offline: the page opens and plays from what the first visit kept', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const kept = await page.evaluate(async () => {
+        const names = await caches.keys();
+        return {names, files: (await (await caches.open(names[0])).keys()).map((r) => r.url)};
+      });
+      const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+      assert.equal(kept.names.length, 1);
+      assert.match(kept.names[0], /^dice-race-[0-9a-f]{16}$/, 'named after the build');
+      assert.ok(worker.includes(`'${kept.names[0]}'`));
+      for (const file of ['', 'index.js', 'index.wasm', 'manifest.json', 'icon-512.png'])
+        assert.ok(kept.files.includes(`${origin}/${file}`), `${file} kept`);
+
+      server.kill();
+      await context.setOffline(true);
+      await page.reload();
+      const {reads, shot} = touch;
+      for (let i = 0; i < 4; ++i) {
+        await waitForRead(page);
+        await assertSamePicture(page, shot(reads[i].n), `read ${reads[i].n}, offline`);
+        await typeAhead(page, reads[i].keys);
+      }
+      await waitForRead(page);
+      await assertSamePicture(page, shot(reads[4].n), 'the first board, offline');
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+});
+
 test('the page is a few hundred kilobytes at most', () => {
   const files = ['index.html', 'index.js', 'index.wasm'];
   const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
