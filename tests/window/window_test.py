@@ -545,14 +545,17 @@ def case_title_and_icon(args):
 
 
 def case_no_display(args):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=10, text=True)
-    lines = result.stderr.strip().splitlines()
-    print(f"status {result.returncode}, said {lines}")
-    if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
-        raise Failure("expected status 1 and one line saying that no window can be opened")
+    """No display named, or one named that does not answer (and no XDG_RUNTIME_DIR, which the
+    Wayland library would complain about): one line and status 1."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+    for what, env in (("no display", base), ("a dead display", dict(base, DISPLAY=":999"))):
+        result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=10, text=True)
+        lines = result.stderr.strip().splitlines()
+        print(f"{what}: status {result.returncode}, said {lines}")
+        if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
+            raise Failure("expected status 1 and one line saying that no window can be opened")
 
 
 EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
@@ -581,18 +584,26 @@ def case_speaker(args):
 
 
 def case_no_speaker(args):
-    """No sound device: one notice, the notes take their time in silence, the game goes on."""
+    """No sound device: one notice, the notes take their time in silence, the game goes on.
+    The card ALSA is sent to does not exist, and no sound server answers: a driver that does
+    not exist, ALSA asked for by name, and SDL's own choice of driver."""
     display = Display()
+    nowhere = {"ALSA_CARD": "no-such-card", "PULSE_SERVER": "unix:/nonexistent",
+               "PIPEWIRE_REMOTE": "nonexistent"}
     try:
-        result = subprocess.run([args.play, "EFC"], env=display.env(
-            SDL_AUDIODRIVER="no-such-driver"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=20, text=True)
-        lines = result.stderr.strip().splitlines()
-        print(f"status {result.returncode}, PLAY took {result.stdout.strip()} s, said {lines}")
-        if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
-            raise Failure("expected status 0 and one notice about the sound")
-        if not 1.3 < float(result.stdout) < 1.7:
-            raise Failure("the silent notes did not take their time")
+        for what, driver in (("no such driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
+                             ("ALSA", {"SDL_AUDIODRIVER": "alsa"}), ("SDL's choice", {})):
+            env = {k: v for k, v in display.env(**nowhere, **driver).items()
+                   if k != "SDL_AUDIODRIVER" or driver}
+            result = subprocess.run([args.play, "EFC"], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=20, text=True)
+            lines = result.stderr.strip().splitlines()
+            print(f"{what}: status {result.returncode}, PLAY took {result.stdout.strip()} s, "
+                  f"said {lines}")
+            if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
+                raise Failure("expected status 0 and one notice about the sound")
+            if not 1.3 < float(result.stdout) < 1.7:
+                raise Failure("the silent notes did not take their time")
     finally:
         display.close()
 
