@@ -364,6 +364,36 @@ def case_resized(args):
             print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
 
 
+def resident_mb(process):
+    with open(f"/proc/{process.pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS")) / 1024
+
+
+def case_memory_resized(args):
+    """A window of 16384x12288 takes no more than the one picture of its size that the display
+    needs, and the memory goes back when the window shrinks again."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        with game_in_x(args, workdir) as game:
+            wait_for_picture(game, expected, "the title wait")
+            start = resident_mb(game.process)
+            sizes = []
+            for width, height in ((16384, 12288), (640, 480)):
+                game.display.run("xdotool", "windowsize", "--sync", game.window, str(width),
+                                 str(height))
+                time.sleep(1.5)  # drawn at its new size
+                sizes.append(resident_mb(game.process))
+            wait_for_picture(game, expected, "back at 640x480")
+            print(f"resident: {start:.0f} MB, {sizes[0]:.0f} MB at 16384x12288, "
+                  f"{sizes[1]:.0f} MB back at 640x480")
+            window_mb = 16384 * 12288 * 4 / 2**20
+            if sizes[0] > start + 1.25 * window_mb:
+                raise Failure("more than one picture of the window's size")
+            if sizes[1] > start + 50:
+                raise Failure("the memory did not go back")
+
+
 def case_close(args, how, when):
     """Closing the window, or a signal, ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
@@ -637,6 +667,7 @@ def main():
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
         "ctrl_letters": lambda: case_ctrl_letters(args),
         "resized": lambda: case_resized(args),
+        "memory_resized": lambda: case_memory_resized(args),
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
