@@ -39,9 +39,11 @@ void EventPump::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
             video_.redraw();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            video_.resized();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_MOVED:

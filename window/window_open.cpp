@@ -14,12 +14,13 @@ constexpr int BaseWidth = 640, BaseHeight = 480; // the 4:3 picture at one pixel
 } // namespace
 
 SDL_Window* OpenWindow() {
-    // With no display to talk to, SDL would try Wayland (which complains on its own line) and
-    // then fall back to drawing off the screen, a game nobody can see. Only the console's own
-    // graphics remain worth trying, unless the player asked for a driver.
+    // Without a Wayland display named, SDL would try Wayland anyway (whose library complains on
+    // a line of its own) and then fall back to drawing off the screen, a game nobody can see.
+    // X where a display is named, and the console's own graphics, remain worth trying, unless
+    // the player asked for a driver.
     const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    if (!chosen && !std::getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11,kmsdrm" : "kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
         return nullptr;

@@ -364,6 +364,36 @@ def case_resized(args):
             print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
 
 
+def resident_mb(process):
+    with open(f"/proc/{process.pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS")) / 1024
+
+
+def case_memory_resized(args):
+    """A window of 16384x12288 takes no more than the one picture of its size that the display
+    needs, and the memory goes back when the window shrinks again."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        with game_in_x(args, workdir) as game:
+            wait_for_picture(game, expected, "the title wait")
+            start = resident_mb(game.process)
+            sizes = []
+            for width, height in ((16384, 12288), (640, 480)):
+                game.display.run("xdotool", "windowsize", "--sync", game.window, str(width),
+                                 str(height))
+                time.sleep(1.5)  # drawn at its new size
+                sizes.append(resident_mb(game.process))
+            wait_for_picture(game, expected, "back at 640x480")
+            print(f"resident: {start:.0f} MB, {sizes[0]:.0f} MB at 16384x12288, "
+                  f"{sizes[1]:.0f} MB back at 640x480")
+            window_mb = 16384 * 12288 * 4 / 2**20
+            if sizes[0] > start + 1.25 * window_mb:
+                raise Failure("more than one picture of the window's size")
+            if sizes[1] > start + 50:
+                raise Failure("the memory did not go back")
+
+
 def case_close(args, how, when):
     """Closing the window, or a signal, ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
@@ -545,14 +575,17 @@ def case_title_and_icon(args):
 
 
 def case_no_display(args):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=10, text=True)
-    lines = result.stderr.strip().splitlines()
-    print(f"status {result.returncode}, said {lines}")
-    if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
-        raise Failure("expected status 1 and one line saying that no window can be opened")
+    """No display named, or one named that does not answer (and no XDG_RUNTIME_DIR, which the
+    Wayland library would complain about): one line and status 1."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+    for what, env in (("no display", base), ("a dead display", dict(base, DISPLAY=":999"))):
+        result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=10, text=True)
+        lines = result.stderr.strip().splitlines()
+        print(f"{what}: status {result.returncode}, said {lines}")
+        if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
+            raise Failure("expected status 1 and one line saying that no window can be opened")
 
 
 EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
@@ -581,18 +614,26 @@ def case_speaker(args):
 
 
 def case_no_speaker(args):
-    """No sound device: one notice, the notes take their time in silence, the game goes on."""
+    """No sound device: one notice, the notes take their time in silence, the game goes on.
+    The card ALSA is sent to does not exist, and no sound server answers: a driver that does
+    not exist, ALSA asked for by name, and SDL's own choice of driver."""
     display = Display()
+    nowhere = {"ALSA_CARD": "no-such-card", "PULSE_SERVER": "unix:/nonexistent",
+               "PIPEWIRE_REMOTE": "nonexistent"}
     try:
-        result = subprocess.run([args.play, "EFC"], env=display.env(
-            SDL_AUDIODRIVER="no-such-driver"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=20, text=True)
-        lines = result.stderr.strip().splitlines()
-        print(f"status {result.returncode}, PLAY took {result.stdout.strip()} s, said {lines}")
-        if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
-            raise Failure("expected status 0 and one notice about the sound")
-        if not 1.3 < float(result.stdout) < 1.7:
-            raise Failure("the silent notes did not take their time")
+        for what, driver in (("no such driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
+                             ("ALSA", {"SDL_AUDIODRIVER": "alsa"}), ("SDL's choice", {})):
+            env = {k: v for k, v in display.env(**nowhere, **driver).items()
+                   if k != "SDL_AUDIODRIVER" or driver}
+            result = subprocess.run([args.play, "EFC"], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=20, text=True)
+            lines = result.stderr.strip().splitlines()
+            print(f"{what}: status {result.returncode}, PLAY took {result.stdout.strip()} s, "
+                  f"said {lines}")
+            if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
+                raise Failure("expected status 0 and one notice about the sound")
+            if not 1.3 < float(result.stdout) < 1.7:
+                raise Failure("the silent notes did not take their time")
     finally:
         display.close()
 
@@ -626,6 +667,7 @@ def main():
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
         "ctrl_letters": lambda: case_ctrl_letters(args),
         "resized": lambda: case_resized(args),
+        "memory_resized": lambda: case_memory_resized(args),
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
