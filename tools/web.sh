@@ -30,7 +30,8 @@ serve)
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page_dir"
     ;;
 test)
-    # Skipped (status 77) only where there is no emscripten or no Chromium to test with.
+    # Skipped (status 77) where there is no emscripten, no Chromium or no npm to test with, or
+    # npm cannot fetch the modules the test runs on.
     for tool in em++ chromium node npm; do
         if ! command -v "$tool" >/dev/null; then
             echo "skipped: $tool is not installed"
@@ -43,11 +44,23 @@ test)
     fi
     # Playwright (without a browser of its own: the test drives Debian's Chromium) and pngjs,
     # as the lock file pins them, installed once into the build folder.
+    # Without the registry (no network, or an offline cache that lacks them) the test cannot
+    # run: skipped, with npm's reason in one line.
     modules=$build_dir/web-test
     if ! cmp -s web/test/package-lock.json "$modules/installed-lock.json"; then
         mkdir -p "$modules"
         cp web/test/package.json web/test/package-lock.json "$modules/"
-        (cd "$modules" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+        if ! (cd "$modules" && npm ci --no-audit --no-fund --ignore-scripts) \
+            >"$modules/npm.log" 2>&1; then
+            offline='ENOTCACHED|ENOTFOUND|EAI_AGAIN|ECONN(REFUSED|RESET)|ETIMEDOUT|E(NET|HOST)UNREACH'
+            reason=$(grep -o -m1 -E "$offline" "$modules/npm.log" || true)
+            if [ -n "$reason" ]; then
+                echo "skipped: npm cannot fetch the test's modules ($reason: no network or no cached copy)"
+                exit 77
+            fi
+            cat "$modules/npm.log" >&2
+            exit 1
+        fi
         cp web/test/package-lock.json "$modules/installed-lock.json"
     fi
     export DICE_RACE_PAGE=$page_dir

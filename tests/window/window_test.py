@@ -575,17 +575,21 @@ def case_title_and_icon(args):
 
 
 def case_no_display(args):
-    """No display named, or one named that does not answer (and no XDG_RUNTIME_DIR, which the
-    Wayland library would complain about): one line and status 1."""
+    """No desktop at all, and a DISPLAY where no X server answers: one line each, in words.
+    XDG_RUNTIME_DIR is unset too, which the Wayland library would complain about on its own."""
     base = {k: v for k, v in os.environ.items()
             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
-    for what, env in (("no display", base), ("a dead display", dict(base, DISPLAY=":999"))):
-        result = subprocess.run([args.game], env=env, stdout=subprocess.PIPE,
+    for extra, named in (({}, "DISPLAY and WAYLAND_DISPLAY are unset"),
+                         ({"DISPLAY": ":9997"}, "DISPLAY=:9997")):
+        result = subprocess.run([args.game], env={**base, **extra}, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=10, text=True)
         lines = result.stderr.strip().splitlines()
-        print(f"{what}: status {result.returncode}, said {lines}")
+        print(f"{extra}: status {result.returncode}, said {lines}")
         if result.returncode != 1 or len(lines) != 1 or "cannot open a window" not in lines[0]:
             raise Failure("expected status 1 and one line saying that no window can be opened")
+        # What is missing and what to do, in words: no video driver's name.
+        if named not in lines[0] or "desktop session" not in lines[0] or "kmsdrm" in lines[0]:
+            raise Failure(f"the line does not say what is missing and what to do: {lines[0]}")
 
 
 EFC = [1319, 1397, 1047]  # E, F and C of the sixth octave, as PLAY sounds them by default
