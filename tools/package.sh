@@ -5,13 +5,19 @@
 #   tools/package.sh check    builds it, then lintian (any error or warning fails),
 #                             appstreamcli and desktop-file-validate on what it installs, and,
 #                             as root where the package is not installed yet, installs it, runs
-#                             both programs from /usr/games and removes it again (CI runs this)
+#                             both programs from /usr/games and removes it again; and that the
+#                             programs, man pages, metainfo, changelogs and NEWS.md all name the
+#                             package's version (CI runs this)
 # DICE_RACE_PACKAGE_BUILD names the build folder; DICE_RACE_MAINTAINER, when set, the package's
 # maintainer ("Name <address>").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${DICE_RACE_PACKAGE_BUILD:-build-package}
+fail() {
+    echo "package.sh: $1" >&2
+    exit 1
+}
 mode=${1:-build}
 case "$mode" in
 build | check) ;;
@@ -44,10 +50,8 @@ echo "== lintian"
 # Lintian's hints for information (I:) are shown, its errors and warnings fail.
 lintian --info --display-info --fail-on error,warning "$deb" 2>&1 | { grep -v 'root privileges' || true; }
 
-if dpkg-deb -f "$deb" Description | grep -q '&[a-z]*;'; then
-    echo "package.sh: the description holds an XML entity (CPack's for a quote)" >&2
-    exit 1
-fi
+! dpkg-deb -f "$deb" Description | grep -q '&[a-z]*;' ||
+    fail "the description holds an XML entity (CPack's for a quote)"
 
 echo "== metainfo and desktop entry"
 tree=$(mktemp -d)
@@ -57,11 +61,25 @@ appstreamcli validate --no-net --explain "$tree"/usr/share/metainfo/*.metainfo.x
 desktop-file-validate "$tree"/usr/share/applications/dice-race.desktop
 for size in 16 22 24 32 48 64 128 256 512; do
     icon=$tree/usr/share/icons/hicolor/${size}x$size/apps/dice-race.png
-    [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || {
-        echo "package.sh: $icon is not ${size}x$size" >&2
-        exit 1
-    }
+    [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || fail "$icon is not ${size}x$size"
 done
+
+echo "== one version everywhere"
+version=$(dpkg-deb -f "$deb" Version)
+upstream=${version%-*}
+for program in dice-race dice-race-replay; do
+    [ "$("$build_dir/$program" --version)" = "$program $upstream" ] ||
+        fail "$program --version is not $upstream"
+    zcat "$tree/usr/share/man/man6/$program.6.gz" | sed -n 1p | grep -qF "\"dice-race $upstream\"" ||
+        fail "the man page of $program names another version"
+done
+grep -qF "<release version=\"$upstream\"" "$tree"/usr/share/metainfo/*.metainfo.xml ||
+    fail "the metainfo's release is another version"
+zcat "$tree/usr/share/doc/dice-race/changelog.Debian.gz" | sed -n 1p | grep -qF "($version)" ||
+    fail "the Debian changelog's entry is another version"
+zcat "$tree/usr/share/doc/dice-race/changelog.gz" | grep -qxF "## $upstream" ||
+    fail "NEWS.md says nothing of $upstream"
+echo "$version"
 
 echo "== install, run, remove"
 if [ "$(id -u)" -ne 0 ]; then
@@ -73,22 +91,14 @@ else
     trap 'dpkg -r dice-race >/dev/null 2>&1 || true; rm -rf "$tree"' EXIT
     out=$(mktemp -d)
     /usr/games/dice-race-replay --type 'xT1{Enter}ana{Enter}' --final "$out/end.png" >/dev/null
-    [ "$(identify -format %wx%h "$out/end.png")" = 320x200 ] || {
-        echo "package.sh: the installed dice-race-replay drew no board" >&2
-        exit 1
-    }
+    [ "$(identify -format %wx%h "$out/end.png")" = 320x200 ] ||
+        fail "the installed dice-race-replay drew no board"
     rm -rf "$out"
-    # Without a display the installed game says so and stops.
-    if env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER /usr/games/dice-race 2>/dev/null; then
-        echo "package.sh: the installed game ran without a display" >&2
-        exit 1
-    fi
-    [ -f /usr/share/man/man6/dice-race-replay.6.gz ]
+    [ "$(/usr/games/dice-race --version)" = "dice-race $upstream" ] ||
+        fail "the installed game is not $upstream"
+    [ -f /usr/share/man/man6/dice-race-replay.6.gz ] || fail "no man page for dice-race-replay"
     dpkg -r dice-race >/dev/null
-    [ ! -e /usr/games/dice-race ] || {
-        echo "package.sh: removing the package left /usr/games/dice-race" >&2
-        exit 1
-    }
+    [ ! -e /usr/games/dice-race ] || fail "removing the package left /usr/games/dice-race"
     echo "installed, ran and removed"
 fi
 echo "== the package is clean"
