@@ -1,5 +1,6 @@
 // dice-race-replay: the game without a window, played from a key script.
 #include "runner/options.h"
+#include "runner/output_file.h"
 #include "runner/replay.h"
 
 #include <exception>
@@ -33,6 +34,7 @@ int Replay(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    runner::RemovePendingFilesOnSignals();
     try {
         return Replay(argc, argv);
     } catch (const std::bad_alloc&) {

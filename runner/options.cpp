@@ -4,6 +4,7 @@
 #include "runner/key_script.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,14 @@ bool IsDirectory(const fs::path& path) {
     return fs::is_directory(path.empty() ? fs::path(".") : path, ignored);
 }
 
+// A path without the separators it may end in ("a/b/" is the folder "a/b").
+fs::path WithoutTrailingSlash(const std::string& path) {
+    fs::path trimmed(path);
+    while (!trimmed.has_filename() && trimmed.has_relative_path())
+        trimmed = trimmed.parent_path();
+    return trimmed;
+}
+
 // An output file can be made when its folder exists and the name is not a folder itself.
 bool CheckOutputFile(const std::string& option, const std::string& path, std::string& error) {
     const fs::path target(path);
@@ -96,7 +106,7 @@ bool CheckOutputFile(const std::string& option, const std::string& path, std::st
         return false;
     }
     if (!IsDirectory(target.parent_path())) {
-        error = option + ": no such folder: \"" + target.parent_path().string() + "\"";
+        error = option + ": no such folder for \"" + path + "\"";
         return false;
     }
     return true;
@@ -104,16 +114,61 @@ bool CheckOutputFile(const std::string& option, const std::string& path, std::st
 
 // The pictures' folder may be made by the run, but only inside a folder that exists.
 bool CheckShotsFolder(const std::string& path, std::string& error) {
-    const fs::path folder(path);
+    const fs::path folder = WithoutTrailingSlash(path);
     std::error_code ignored;
     if (path.empty() || (fs::exists(folder, ignored) && !IsDirectory(folder))) {
         error = "--shots: not a folder: \"" + path + "\"";
         return false;
     }
-    const fs::path parent = folder.lexically_normal().parent_path();
-    if (!IsDirectory(folder) && !IsDirectory(parent)) {
-        error = "--shots: no such folder: \"" + parent.string() + "\"";
+    if (!IsDirectory(folder) && !IsDirectory(folder.lexically_normal().parent_path())) {
+        error = "--shots: no such folder for \"" + path + "\"";
         return false;
+    }
+    return true;
+}
+
+// Where a path leads, links followed as far as they exist, for telling two outputs apart.
+fs::path Resolved(const std::string& path) {
+    std::error_code failed;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(WithoutTrailingSlash(path)), failed);
+    if (failed) resolved = fs::absolute(WithoutTrailingSlash(path), failed).lexically_normal();
+    return WithoutTrailingSlash(resolved.string());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (Resolved(a) == Resolved(b)) return true;
+    std::error_code failed;
+    return fs::equivalent(a, b, failed) && !failed; // hard links to one file
+}
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first ==
+           folder.end();
+}
+
+struct Output {
+    const char* option;
+    const std::optional<std::string>& path;
+};
+
+// Each output has a path of its own, and the pictures' folder holds nothing but pictures:
+// otherwise one output would silently take another's place.
+bool CheckOutputsApart(std::span<const Output> outputs, const std::optional<std::string>& shots,
+                       std::string& error) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i].path) continue;
+        const std::string& path = *outputs[i].path;
+        if (shots && Inside(Resolved(path), Resolved(*shots))) {
+            error = std::string(outputs[i].option) + " \"" + path +
+                    "\" lies in the pictures' folder, --shots \"" + *shots + "\"";
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            if (outputs[j].path && SameFile(*outputs[j].path, path)) {
+                error = std::string(outputs[i].option) + " \"" + path + "\" is the same file as " +
+                        outputs[j].option + " \"" + *outputs[j].path + "\"";
+                return false;
+            }
     }
     return true;
 }
@@ -213,6 +268,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
         return CommandLine::Bad;
     if (wav && !CheckOutputFile("--wav", *wav, message)) return CommandLine::Bad;
     if (shots && !CheckShotsFolder(*shots, message)) return CommandLine::Bad;
+    const Output outputs[] = {{"--trace", trace}, {"--final", final_picture}, {"--wav", wav}};
+    if (!CheckOutputsApart(outputs, shots, message)) return CommandLine::Bad;
 
     std::string script;
     std::string where = "--type";

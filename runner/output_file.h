@@ -26,9 +26,18 @@ class PendingFile {
     void discard();
 
   private:
+    void forget();
+
     std::filesystem::path target_;
+    std::string given_; // the target as the user wrote it, for messages
     std::string temporary_;
     bool in_place_ = false;
+    int entry_ = -1; // in the table a signal's handler reads
 };
+
+// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files being written
+// before they end the process as usual, and a file-size limit makes a write fail instead of
+// ending it. For the runner's main, once.
+void RemovePendingFilesOnSignals();
 
 } // namespace runner

@@ -11,9 +11,16 @@ namespace runner {
 
 namespace {
 
+// libpng's faults come back as a failed write, said once by the caller: the library prints
+// nothing of its own.
+[[noreturn]] void Fault(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void Warning(png_structp, png_const_charp) {}
+
 // libpng reports its faults by longjmp, so this frame holds nothing that needs destroying.
 bool Encode(std::FILE* file, const screen::Screen& screen) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fault, Warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {

@@ -99,7 +99,8 @@ bool WriteSound(const std::filesystem::path& path, const std::vector<std::int16_
                 std::string& error) {
     PendingFile pending;
     if (!pending.create(path, error)) return false;
-    if (!WriteWav(pending.temporary(), samples, screen::SampleRate, error)) return false;
+    if (!WriteWav(pending.temporary(), samples, screen::SampleRate, error, path.string()))
+        return false;
     return pending.commit(error);
 }
 

@@ -36,7 +36,8 @@ struct FileCloser {
 } // namespace
 
 bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int rate,
-              std::string& error) {
+              std::string& error, const std::string& shown_as) {
+    const std::string& name = shown_as.empty() ? path : shown_as;
     if (rate <= 0) {
         error = "the sample rate must be positive";
         return false;
@@ -66,23 +67,29 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + name + ": " + std::strerror(errno);
         return false;
     }
     bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+    int fault = ok ? 0 : errno;
     std::array<std::uint8_t, 8192> block{};
     for (std::size_t i = 0; ok && i < samples.size();) {
         std::size_t n = 0;
         for (; n + 2 <= block.size() && i < samples.size(); ++i, n += 2)
             Put16(&block[n], static_cast<std::uint16_t>(samples[i]));
         ok = std::fwrite(block.data(), 1, n, file.get()) == n;
+        if (!ok) fault = errno;
     }
-    ok = std::fclose(file.release()) == 0 && ok;
+    if (std::fclose(file.release()) != 0 && ok) {
+        ok = false;
+        fault = errno;
+    }
     // What is left of a half-written file is the caller's to clean up: the path may be no
     // ordinary file at all (a device or a pipe written in place), and removing it would delete
     // the device or the pipe.
     if (!ok) {
-        error = "cannot write " + path;
+        error =
+            "cannot write " + name + (fault != 0 ? ": " + std::string(std::strerror(fault)) : "");
         return false;
     }
     return true;

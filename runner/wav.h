@@ -7,9 +7,10 @@
 
 namespace runner {
 
-// Writes the samples to `path`. On failure returns false with the reason in `error` and leaves
-// no file behind.
+// Writes the samples to `path`. On failure returns false with the reason in `error`, which
+// names the file `shown_as` when one is given (the target of a file written under a temporary
+// name).
 bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int rate,
-              std::string& error);
+              std::string& error, const std::string& shown_as = "");
 
 } // namespace runner

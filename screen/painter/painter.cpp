@@ -20,20 +20,6 @@ void Painter::clear() {
     mark_changed();
 }
 
-void Painter::pixel(Point at, Colour colour) {
-    if (!bounds().contains(at)) return;
-    screen_.at(at.x, at.y) = colour;
-    mark_changed();
-}
-
-void Painter::fill(const Rect& rect, Colour colour) {
-    mark_changed();
-    const Rect on_screen = rect.intersected(bounds());
-    if (on_screen.empty()) return;
-    for (int y = on_screen.top; y <= on_screen.bottom; ++y)
-        std::fill(screen_.row(y) + on_screen.left, screen_.row(y) + on_screen.right + 1, colour);
-}
-
 void Painter::span_fill(Point seed, Colour paint, Colour border) {
     if (!bounds().contains(seed) || screen_.at(seed.x, seed.y) == border) return;
     SpanFill(screen_, seed.x, seed.y, paint, border, fill_);

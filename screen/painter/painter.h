@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -39,11 +40,22 @@ class Painter {
     void switch_mode(const ScreenMode& mode);
     void clear();
 
-    void pixel(Point at, Colour colour);
+    void pixel(Point at, Colour colour) {
+        if (!bounds().contains(at)) return;
+        screen_.at(at.x, at.y) = colour;
+        mark_changed();
+    }
     // A line runs from its left end. Pixel j along the longer axis (j = 0 .. long) is offset
     // floor(j * short / long + 3/4) along the shorter one, stepping toward the other end.
     void line(Point from, Point to, Colour colour);
-    void fill(const Rect& rect, Colour colour);
+    void fill(const Rect& rect, Colour colour) {
+        mark_changed();
+        const Rect on_screen = rect.intersected(bounds());
+        if (on_screen.empty()) return;
+        const auto width = static_cast<std::size_t>(on_screen.width());
+        for (int y = on_screen.top; y <= on_screen.bottom; ++y)
+            std::memset(screen_.row(y) + on_screen.left, colour, width);
+    }
     // The midpoint circle's ring round `centre`, or the arc of it.
     void ring(Point centre, std::int64_t radius, RingScale scale, const std::optional<RingArc>& arc,
               Colour colour);

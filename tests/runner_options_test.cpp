@@ -1,0 +1,163 @@
+// The runner's command line: the options, the seed, and the scripts it refuses.
+#include "game/version.h"
+#include "runner/options.h"
+#include "tests/runner_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace runner_test;
+namespace fs = std::filesystem;
+
+// Parses `--type a --seed TEXT`; the message when it is refused, empty when it is taken.
+std::string SeedRead(const std::string& text, double& seed) {
+    const char* argv[] = {"dice-race-replay", "--type", "a", "--seed", text.c_str()};
+    runner::ReplaySettings settings;
+    std::string message;
+    const auto read = runner::ParseCommandLine(5, argv, -1, settings, message);
+    seed = settings.seed;
+    if (read == runner::CommandLine::Run) return "";
+    return message.empty() ? "(refused without a message)" : message;
+}
+
+TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
+    const struct {
+        std::string text;
+        double seed;
+    } taken[] = {
+        {"7", 7},
+        {"+1", 1},
+        {"-2.5", -2.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"0001.2500", 1.25},
+        {"1E+2", 100},
+        {"12345678901234567890123456789", 1.2345678901234568e28},
+        {"1" + std::string(300, '0'), 1e300},
+        {"0." + std::string(5000, '0') + "1", 0}, // too small for a double: 0
+        {"1e-400", 0},
+        {"-1e-400", -0.0},
+        {"4.9e-324", 4.9e-324}, // the least double there is, not rounded away
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    for (const auto& c : taken) {
+        double seed = -1;
+        EXPECT_EQ(SeedRead(c.text, seed), "") << c.text.substr(0, 40);
+        EXPECT_EQ(seed, c.seed) << c.text.substr(0, 40);
+    }
+    const struct {
+        std::string text;
+        const char* says;
+    } refused[] = {
+        {"1e309", "beyond the range of a double"},
+        {"-1e309", "beyond the range of a double"},
+        {"1" + std::string(400, '0'), "beyond the range of a double"},
+        {"", "not a number"},
+        {"+", "not a number"},
+        {".", "not a number"},
+        {"++1", "not a number"},
+        {"1e", "not a number"},
+        {"e5", "not a number"},
+        {"1.2.3", "not a number"},
+        {" 1", "not a number"},
+        {"1 ", "not a number"},
+        {"0x10", "not a number"},
+        {"inf", "not a number"},
+        {"nan", "not a number"},
+        {"1,5", "not a number"},
+    };
+    for (const auto& c : refused) {
+        double seed = 0;
+        const std::string message = SeedRead(c.text, seed);
+        EXPECT_NE(message.find("--seed: "), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.text << ": " << message;
+        EXPECT_NE(message.find("\"" + c.text.substr(0, 40)), std::string::npos) << message;
+    }
+}
+
+TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
+    TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << "ab\n  {Foo}\n";
+    // A sparse file far beyond the longest script.
+    const fs::path huge = folder / "huge.txt";
+    std::ofstream{huge};
+    fs::resize_file(huge, std::uintmax_t{2} << 30);
+    const std::string bound = std::to_string(runner::MaxScriptBytes);
+    const std::string past_bound = std::to_string(runner::MaxScriptBytes + 1);
+    struct Case {
+        std::string arguments;
+        std::string says;
+        std::string before = "";
+    };
+    const Case cases[] = {
+        {"", "exactly one of --keys"},
+        {"--type a --keys '" + script.string() + "'", "exactly one of --keys"},
+        {"--keys '" + script.string() + "'", ":2:3: unknown key name {Foo}"},
+        {"--type 'x{Up'", "--type:1:2:"},
+        {"--keys -", "standard input:1:2: control character U+0009"},
+        {"--keys '" + (folder / "missing").string() + "'", "cannot read"},
+        {"--type a --seed x", "--seed"},
+        {"--type a --seed nan", "--seed"},
+        {"--type a --poll-limit -1", "--poll-limit"},
+        {"--type a --poll-limit 99999999999999999999", "--poll-limit"},
+        {"--type a --poll-limit", "--poll-limit"},
+        {"--type a --frobnicate", "--frobnicate"},
+        {"--type a extra", "extra"},
+        {"--type a --trace '" + folder.path().string() + "'", "--trace"},
+        {"--type a --final '" + (folder / "no/such/final.png").string() + "'",
+         "--final: no such folder for \"" + (folder / "no/such/final.png").string() + "\""},
+        {"--type a --shots '" + (folder / "no/such/").string() + "'",
+         "--shots: no such folder for \"" + (folder / "no/such/").string() + "\""},
+        // Two outputs on one path, however it is written, or an output among the pictures.
+        {"--type a --wav '" + (folder / "final.png").string() + "'",
+         "--wav \"" + (folder / "final.png").string() + "\" is the same file as --final"},
+        {"--type a --wav '" + folder.path().string() + "/./final.png'", "same file as --final"},
+        {"--type a --shots '" + folder.path().string() + "/'", "lies in the pictures' folder"},
+        {"--type a --shots '" + (folder / "trace.jsonl").string() + "'",
+         "lies in the pictures' folder"},
+        {"--type a --shots '" + script.string() + "'", "--shots"},
+        // Endless and huge sources are refused at the bound; a read error or a failing
+        // standard input is no empty script.
+        {"--keys /dev/zero", "\"/dev/zero\": script too long"},
+        {"--keys /dev/urandom", "\"/dev/urandom\": script too long"},
+        {"--keys - </dev/zero", "standard input: script too long"},
+        {"--keys '" + huge.string() + "'", "huge.txt\": script too long"},
+        {"--keys -", "standard input: script too long", "head -c " + past_bound + " /dev/zero |"},
+        // At the bound the script is read whole, and its first key is at fault.
+        {"--keys -", "standard input:1:1: control character U+0000",
+         "head -c " + bound + " /dev/zero |"},
+        {"--keys /proc/self/mem", "cannot read \"/proc/self/mem\""},
+        {"--keys - <&-", "cannot read standard input"},
+        {"--keys - <'" + folder.path().string() + "'", "cannot read standard input"},
+    };
+    for (const Case& c : cases) {
+        // The last option named is the one at fault; every other output is asked for.
+        const std::size_t last = c.arguments.rfind("--");
+        const std::string option =
+            last == std::string::npos
+                ? ""
+                : c.arguments.substr(last, c.arguments.find(' ', last) - last);
+        const Outcome outcome =
+            RunReplay(folder, Outputs(folder, option) + c.arguments, "a\tb", c.before);
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.standard_error.find(c.says), std::string::npos)
+            << c.arguments << ": " << outcome.standard_error;
+        ASSERT_FALSE(outcome.standard_error.empty());
+        EXPECT_EQ(outcome.standard_error.find('\n'), outcome.standard_error.size() - 1)
+            << c.arguments << ": " << outcome.standard_error;
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"huge.txt", "script.txt"}))
+            << c.arguments;
+    }
+}
+
+TEST(ReplayCommand, HelpAndVersionAreNoFault) {
+    TempFolder folder;
+    EXPECT_EQ(RunReplay(folder, "--help >/dev/null").status, 0);
+    const fs::path version = folder.path() / "version.txt";
+    EXPECT_EQ(RunReplay(folder, "--version >'" + version.string() + "'").status, 0);
+    EXPECT_EQ(ReadAll(version), std::string("dice-race-replay ") + game::Version + "\n");
+}
+
+} // namespace
