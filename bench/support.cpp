@@ -43,12 +43,12 @@ void FrameClock::lap(double period) {
                        state_.PresenterOffset, state_.PresentsOffset, state_.TitleOffset});
 }
 
-void FrameClock::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
+void FrameClock::take_keys(screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
         lap(0);
         ++reads_;
     }
-    inner_.take_keys(keys, wait);
+    inner_.take_keys(wait);
     if (wait == screen::Wait::UntilKey) last_ = std::chrono::steady_clock::now();
 }
 

@@ -45,8 +45,9 @@ class FrameClock final : public screen::Backend {
     FrameClock(std::span<const screen::ScriptKey> script, const game::GameState& state);
 
     void present(const screen::Screen& s) override { inner_.present(s); }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
-    void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    void connect(screen::KeyQueue* keys) override { inner_.connect(keys); }
+    void take_keys(screen::Wait wait) override;
+    bool sound(std::span<const std::int16_t> samples) override { return inner_.sound(samples); }
     double clock() override { return inner_.clock(); }
     void sleep_until(double when) override;
     // The program reads TIMER once, when its start-up (the title car) is done: the first frame

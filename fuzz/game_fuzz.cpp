@@ -20,10 +20,9 @@ namespace {
 struct Relay final : screen::Backend {
     screen::Backend* to = nullptr;
     void present(const screen::Screen& s) override { to->present(s); }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        to->take_keys(keys, wait);
-    }
-    void sound(std::span<const std::int16_t> samples) override { to->sound(samples); }
+    void connect(screen::KeyQueue* keys) override { to->connect(keys); }
+    void take_keys(screen::Wait wait) override { to->take_keys(wait); }
+    bool sound(std::span<const std::int16_t> samples) override { return to->sound(samples); }
     double clock() override { return to->clock(); }
     void sleep_until(double when) override { to->sleep_until(when); }
     double time_of_day() override { return to->time_of_day(); }

@@ -51,11 +51,11 @@ void HeadlessBackend::present(const Screen&) {
     ++presents_;
 }
 
-void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
+void HeadlessBackend::take_keys(Wait wait) {
     if (wait == Wait::UntilKey) {
         // A blocking read takes the next key whatever its wait.
         if (script_used_up()) throw ProgramEnd{ProgramEnd::Why::KeysUsedUp};
-        keys.push(hand_over());
+        type(hand_over());
         return;
     }
     if (script_used_up()) {
@@ -64,15 +64,16 @@ void HeadlessBackend::take_keys(KeyQueue& keys, Wait wait) {
         return;
     }
     if (empty_polls_ >= next_wait_) {
-        keys.push(hand_over());
+        type(hand_over());
         return;
     }
     ++empty_polls_;
 }
 
-void HeadlessBackend::sound(std::span<const std::int16_t> samples) {
+bool HeadlessBackend::sound(std::span<const std::int16_t> samples) {
     if (keep_sound_) heard_.insert(heard_.end(), samples.begin(), samples.end());
     clock_ += static_cast<double>(samples.size()) / SampleRate;
+    return true;
 }
 
 void HeadlessBackend::sleep_until(double when) {

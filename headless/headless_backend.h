@@ -50,8 +50,8 @@ class HeadlessBackend final : public Backend {
     HeadlessBackend(KeyScript script, std::uint64_t poll_limit);
 
     void present(const Screen& screen) override;
-    void take_keys(KeyQueue& keys, Wait wait) override;
-    void sound(std::span<const std::int16_t> samples) override;
+    void take_keys(Wait wait) override;
+    bool sound(std::span<const std::int16_t> samples) override;
     double clock() override { return clock_; }
     void sleep_until(double when) override;
     double time_of_day() override { return 0; }

@@ -1,32 +1,44 @@
 #pragma once
 // What differs between a window and a test: the few things a machine asks of the world outside.
 
+#include "screen/key_queue.h"
+
 #include <cstdint>
 #include <span>
 
 namespace screen {
 
 struct Screen;
-class KeyQueue;
 
 enum class Wait {
-    Poll,     // hand over what has arrived, return at once
+    Poll,     // let in what has arrived, return at once
     UntilKey, // sleep on events until the type-ahead buffer holds a key
 };
+
+// What the speaker may still have queued when sound() returns.
+inline constexpr double SoundAhead = 0.05;
 
 class Backend {
   public:
     virtual ~Backend() = default;
 
-    // Shows the screen as it stands now.
+    // The machine's type-ahead buffer, the only place keys wait: a backend types each key into
+    // it as it arrives, one at a time. The machine connects its own buffer when it is made; a
+    // backend serves one machine at a time and outlives it. A backend that hands the calls on to
+    // another passes the connection on too.
+    virtual void connect(KeyQueue* keys) { keys_ = keys; }
+
+    // Shows the screen as it stands now. The backend keeps what it needs of it (a copy, or the
+    // colours it shows) before returning: the machine draws on at once.
     virtual void present(const Screen& screen) = 0;
 
-    // Moves the keys that have arrived into the type-ahead buffer.
-    virtual void take_keys(KeyQueue& keys, Wait wait) = 0;
+    // Lets in the keys that have arrived. UntilKey returns once the buffer holds a key.
+    virtual void take_keys(Wait wait) = 0;
 
-    // Queues mono samples at SampleRate for the speaker and returns once no more than a short
-    // stretch (about 50 ms) of them is still to be heard.
-    virtual void sound(std::span<const std::int16_t> samples) = 0;
+    // Queues mono samples at SampleRate for the speaker and returns once no more than SoundAhead
+    // seconds of them is still to be heard. False when there is no speaker: the machine then
+    // lets the notes take their time in silence.
+    virtual bool sound(std::span<const std::int16_t> samples) = 0;
 
     // Seconds on a steady clock. A headless clock moves only when the machine sleeps.
     virtual double clock() = 0;
@@ -34,6 +46,15 @@ class Backend {
 
     // Seconds since midnight, with hundredths, for TIMER.
     virtual double time_of_day() = 0;
+
+  protected:
+    // Types a key into the machine's buffer; false when it is full (the key is dropped) or no
+    // machine is connected.
+    bool type(Key key) { return keys_ && keys_->push(key); }
+    bool key_waiting() const { return keys_ && !keys_->empty(); }
+
+  private:
+    KeyQueue* keys_ = nullptr;
 };
 
 // Thrown to unwind the one flow of control when the program ends: END, a closed window, or a

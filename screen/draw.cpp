@@ -1,4 +1,5 @@
 #include "screen/machine.h"
+#include "screen/text/command_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -33,52 +34,19 @@ const Step* StepOf(char command) {
     return nullptr;
 }
 
-// Reads a script, with blanks skipped wherever they stand: the reader never rests on a blank.
-class Reader {
-  public:
-    explicit Reader(std::string_view script) : script_(script) { skip_blanks(); }
+// An optional sign and at least one digit; nothing is taken back on failure, so a bad number
+// costs only what was read of it.
+std::optional<std::int64_t> Number(CommandReader& in) {
+    const bool negative = in.peek() == '-';
+    if (in.peek() == '+' || in.peek() == '-') in.take();
+    const auto value = in.digits(NumberLimit);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
+}
 
-    bool done() const { return at_ >= script_.size(); }
-    char peek() const { return at_ < script_.size() ? Upper(script_[at_]) : '\0'; }
-    char take() {
-        const char c = peek();
-        if (at_ < script_.size()) advance();
-        return c;
-    }
-    bool take_if(char wanted) {
-        if (peek() != wanted) return false;
-        advance();
-        return true;
-    }
-    bool at_sign() const { return peek() == '+' || peek() == '-'; }
-
-    // An optional sign and at least one digit; nothing is taken back on failure, so a bad
-    // number costs only what was read of it.
-    std::optional<std::int64_t> number() {
-        const bool negative = peek() == '-';
-        if (at_sign()) take();
-        if (!IsDigit(peek())) return std::nullopt;
-        std::int64_t value = 0;
-        while (IsDigit(peek()))
-            value = std::min(value * 10 + (take() - '0'), NumberLimit);
-        return negative ? -value : value;
-    }
-
-  private:
-    static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    void advance() {
-        ++at_;
-        skip_blanks();
-    }
-    void skip_blanks() {
-        while (at_ < script_.size() && script_[at_] == ' ')
-            ++at_;
-    }
-
-    std::string_view script_;
-    std::size_t at_ = 0;
-};
+bool AtSign(const CommandReader& in) {
+    return in.peek() == '+' || in.peek() == '-';
+}
 
 // The turn as the pen sees it: a move (dx, dy) becomes (dx·cos + dy·sin/k, dy·cos − dx·sin·k)
 // with k the mode's default aspect, which keeps turned strokes the same length on the screen
@@ -143,7 +111,7 @@ struct Turn {
 // turned outline closes where its unturned counterpart would; the pixel is the pen's floor.
 // A move draws a line from the old pixel to the new one in the current colour.
 //
-// Readings chosen where the language leaves room:
+// How the script's commands read:
 // - "M" is never turned. A relative "M" (a sign before x) is scaled like a count, being a
 //   distance in the script's units; an absolute one names a pixel and is not. Either sets the
 //   pen's fractions to the pixel's middle, as using any point does.
@@ -152,8 +120,8 @@ struct Turn {
 //   command it belongs to is skipped. A move with no number at all moves one unit.
 // - "S" outside 0..255 and "TA" outside -360..360 are skipped and leave the old value.
 void Machine::DRAW(std::string_view script) {
-    Reader in(script);
-    Turn turn(graphics_.angle, screen_.mode == 7 ? 213.0 / 256.0 : 1.0);
+    CommandReader in(script, CommandReader::Blanks::Skipped);
+    Turn turn(graphics_.angle, ModeOf(screen()).aspect / 256.0);
     std::int64_t pen_x = std::int64_t{graphics_.point_x} * 256 + graphics_.pen_fraction_x;
     std::int64_t pen_y = std::int64_t{graphics_.point_y} * 256 + graphics_.pen_fraction_y;
     bool blind = false;
@@ -171,8 +139,8 @@ void Machine::DRAW(std::string_view script) {
         graphics_.pen_fraction_x = static_cast<int>(pen_x & 255);
         graphics_.pen_fraction_y = static_cast<int>(pen_y & 255);
         if (!blind)
-            draw_line(old_x, old_y, graphics_.point_x, graphics_.point_y,
-                      static_cast<Colour>(graphics_.colour));
+            painter_.line({old_x, old_y}, {graphics_.point_x, graphics_.point_y},
+                          static_cast<Colour>(graphics_.colour));
         blind = false;
     };
 
@@ -180,8 +148,8 @@ void Machine::DRAW(std::string_view script) {
         const char command = in.take();
         if (const Step* step = StepOf(command)) {
             std::int64_t count = 1; // when no number follows
-            if (in.at_sign() || (in.peek() >= '0' && in.peek() <= '9')) {
-                const auto n = in.number();
+            if (AtSign(in) || in.at_digit()) {
+                const auto n = Number(in);
                 if (!n) continue;
                 count = *n;
             }
@@ -194,10 +162,10 @@ void Machine::DRAW(std::string_view script) {
             blind = true;
             continue;
         case 'M': {
-            const bool relative = in.at_sign();
-            const auto x = in.number();
+            const bool relative = AtSign(in);
+            const auto x = Number(in);
             if (!x || !in.take_if(',')) continue;
-            const auto y = in.number();
+            const auto y = Number(in);
             if (!y) continue;
             if (relative)
                 go_to((std::int64_t{graphics_.point_x} + scaled(*x)) * 256 + 128,
@@ -208,16 +176,16 @@ void Machine::DRAW(std::string_view script) {
             continue;
         }
         case 'C':
-            if (const auto c = in.number())
+            if (const auto c = Number(in))
                 graphics_.colour = ToColour(static_cast<int>(std::clamp<std::int64_t>(*c, 0, 255)));
             continue;
         case 'S':
-            if (const auto s = in.number(); s && *s >= 0 && *s <= 255)
+            if (const auto s = Number(in); s && *s >= 0 && *s <= 255)
                 graphics_.scale = static_cast<int>(*s);
             continue;
         case 'T':
             if (!in.take_if('A')) continue;
-            if (const auto a = in.number(); a && *a >= -360 && *a <= 360) {
+            if (const auto a = Number(in); a && *a >= -360 && *a <= 360) {
                 graphics_.angle = static_cast<int>(*a);
                 turn = Turn(graphics_.angle, turn.aspect);
             }

@@ -15,17 +15,17 @@ Text KeyText(Key key) {
 } // namespace
 
 Key Machine::read_key() {
-    while (keys_.empty())
-        backend_.take_keys(keys_, Wait::UntilKey);
-    return *keys_.pop();
+    while (keys_.queue.empty())
+        backend_.take_keys(Wait::UntilKey);
+    return *keys_.queue.pop();
 }
 
 // What the program drew is on the screen before the keyboard is looked at, also when a key
 // typed ahead is already waiting: a die stopped by such a key has shown the value it stops at.
 Text Machine::INKEY() {
     show();
-    if (keys_.empty()) backend_.take_keys(keys_, Wait::Poll);
-    auto key = keys_.pop();
+    if (keys_.queue.empty()) backend_.take_keys(Wait::Poll);
+    auto key = keys_.queue.pop();
     if (!key) {
         // A headless wait is a count of polls: 64 bits outlast any script, and the count stops
         // at the top rather than wrap.
@@ -58,7 +58,7 @@ void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
             --text_.column;
         } else if (text_.row > 1) {
             --text_.row;
-            text_.column = TextColumns(screen_);
+            text_.column = TextColumns(screen());
         } else {
             return; // the echo has scrolled off the top: nothing left to erase
         }

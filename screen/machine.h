@@ -1,13 +1,15 @@
 #pragma once
-// The machine: the screen, its graphics and text state, the type-ahead buffer, the random
-// generator and the speaker, with the platform's statements under their own names.
+// The machine: the platform's statements under their own names, over the painter (which owns the
+// screen's pixels and draws on them), with the graphics and text state the statements share,
+// the type-ahead buffer, the random generator and the speaker.
 //
 // Every statement takes its coordinates as the single-precision numbers the game computes and
-// rounds them to the nearest pixel, half to even. Drawing off the screen is cut off.
+// rounds them to the nearest pixel, half to even; the painter cuts off what falls off the
+// screen.
 
 #include "screen/backend.h"
 #include "screen/key_queue.h"
-#include "screen/painter/fill.h"
+#include "screen/painter/painter.h"
 #include "screen/screen.h"
 #include "screen/sound/music.h"
 #include "screen/text/text_value.h"
@@ -57,6 +59,13 @@ struct GraphicsState {
     int angle = 0;                    // DRAW's TA, degrees
     int pen_fraction_x = 128;         // DRAW's pen within the current pixel, in 1/256
     int pen_fraction_y = 128;
+
+    // A statement that uses a point makes it the current point, the pen in its middle.
+    void use_point(Point point) {
+        point_x = point.x;
+        point_y = point.y;
+        pen_fraction_x = pen_fraction_y = 128;
+    }
 };
 
 struct TextState {
@@ -124,11 +133,11 @@ class Machine {
     void pause(float seconds);
 
     // --- for the front ends and tests ---
-    const Screen& screen() const { return screen_; }
-    Screen& screen() { return screen_; }
+    const Screen& screen() const { return painter_.screen(); }
+    Screen& screen() { return painter_.screen(); }
     const GraphicsState& graphics() const { return graphics_; }
     const TextState& text() const { return text_; }
-    KeyQueue& keys() { return keys_; }
+    KeyQueue& keys() { return keys_.queue; }
     Backend& backend() { return backend_; }
     void set_observer(ReadObserver* observer) { observer_ = observer; }
     // Shows the screen if anything has been drawn since it was last shown.
@@ -136,27 +145,36 @@ class Machine {
 
   private:
     void reset_graphics_state();
-    void set_pixel(int x, int y, Colour colour); // clipped
-    void draw_line(int x1, int y1, int x2, int y2, Colour colour);
     Key read_key(); // blocking
+    void hear(std::span<const std::int16_t> samples);
     void print_bytes(std::string_view bytes);
     void draw_glyph(std::uint8_t byte, int row, int column);
 
     Backend& backend_;
-    Screen screen_;
+    Painter painter_;
     GraphicsState graphics_;
     TextState text_;
-    KeyQueue keys_;
+    // The type-ahead buffer, connected to the backend from the start; a copy of the machine
+    // connects its own.
+    struct ConnectedKeys {
+        explicit ConnectedKeys(Backend& to) : backend(&to) { backend->connect(&queue); }
+        ConnectedKeys(const ConnectedKeys& other) : backend(other.backend), queue(other.queue) {
+            backend->connect(&queue);
+        }
+        ConnectedKeys& operator=(const ConnectedKeys&) = delete;
+        Backend* backend;
+        KeyQueue queue;
+    };
+    ConnectedKeys keys_;
     ReadObserver* observer_ = nullptr;
     std::uint64_t empty_polls_ = 0;
-    bool dirty_ = true;
     double next_tick_ = 0;
+    double silent_until_ = 0; // without a speaker, the notes still take their time
     std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE
     std::optional<double> fixed_seed_;
     MusicSettings music_;
     // PLAY hands the speaker its samples from here, a chunk at a time.
     std::array<std::int16_t, 1024> sound_chunk_{};
-    FillScratch fill_; // PAINT's visited bits and stack
 };
 
 // Rounds a single-precision coordinate to the nearest whole pixel, half to even, held within a

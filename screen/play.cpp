@@ -1,6 +1,8 @@
 #include "screen/machine.h"
 #include "screen/sound/music.h"
 
+#include <algorithm>
+
 namespace screen {
 
 void Machine::PLAY(std::string_view music) {
@@ -19,12 +21,20 @@ void Machine::PLAY(std::string_view music) {
         }
         filled += samples.render(chunk.subspan(filled));
         if (filled == chunk.size()) {
-            backend_.sound(chunk);
+            hear(chunk);
             filled = 0;
         }
     }
     // The speaker returns when little is left to hear, so PLAY ends about when its notes do.
-    if (filled > 0) backend_.sound(chunk.first(filled));
+    if (filled > 0) hear(chunk.first(filled));
+}
+
+void Machine::hear(std::span<const std::int16_t> samples) {
+    if (backend_.sound(samples)) return;
+    // Silently, at the pace the notes would have taken.
+    silent_until_ = std::max(silent_until_, backend_.clock()) +
+                    static_cast<double>(samples.size()) / SampleRate;
+    backend_.sleep_until(silent_until_ - SoundAhead);
 }
 
 } // namespace screen

@@ -1,4 +1,5 @@
 #include "screen/machine.h"
+#include "screen/text/numbers.h"
 
 #include <bit>
 #include <cmath>
@@ -33,7 +34,7 @@ void Machine::RANDOMIZE(double seed) {
     if (value == 0) value = 0; // -0 seeds as 0
     random_state_ = 0;
     Next(random_state_);
-    random_state_ += std::bit_cast<std::uint64_t>(value);
+    random_state_ += BitsOf(value);
     Next(random_state_);
 }
 

@@ -20,48 +20,34 @@ Colour ToColour(int colour) {
     return static_cast<Colour>(std::clamp(colour, 0, 15));
 }
 
-Machine::Machine(Backend& backend) : backend_(backend) {
-    screen_.mode = 0; // so that the first SCREEN is a switch
-    SCREEN(12);
+Machine::Machine(Backend& backend) : backend_(backend), keys_(backend) {
+    painter_.switch_mode(ScreenModes[0]);
+    reset_graphics_state();
 }
 
 void Machine::reset_graphics_state() {
-    graphics_.point_x = screen_.width / 2;
-    graphics_.point_y = screen_.height / 2;
+    graphics_.use_point({screen().width / 2, screen().height / 2});
     graphics_.scale = 0;
     graphics_.angle = 0;
-    graphics_.pen_fraction_x = 128;
-    graphics_.pen_fraction_y = 128;
 }
 
-void Machine::SCREEN(int mode) {
-    if (mode != 12 && mode != 7) return;
-    if (mode == screen_.mode) return; // naming the mode in force does nothing
-    screen_.mode = mode;
-    screen_.width = mode == 12 ? 640 : 320;
-    screen_.height = mode == 12 ? 480 : 200;
-    screen_.pixels.fill(0);
+void Machine::SCREEN(int number) {
+    const ScreenMode* mode = FindMode(number);
+    if (!mode || number == screen().mode) return; // naming the mode in force does nothing
+    painter_.switch_mode(*mode);
     reset_graphics_state();
     graphics_.colour = 15;
     text_ = TextState{};
-    dirty_ = true;
 }
 
 // The drawing colour becomes the text colour, and the text cursor goes home to row 1, column 1,
 // as on a fresh screen; the text colour itself stays.
 void Machine::CLS() {
-    std::fill_n(screen_.pixels.begin(), screen_.width * screen_.height, Colour{0});
+    painter_.clear();
     reset_graphics_state();
     graphics_.colour = text_.colour;
     text_.row = 1;
     text_.column = 1;
-    dirty_ = true;
-}
-
-void Machine::set_pixel(int x, int y, Colour colour) {
-    if (!screen_.contains(x, y)) return;
-    screen_.at(x, y) = colour;
-    dirty_ = true;
 }
 
 void Machine::PSET(float x, float y, int colour) {
@@ -70,16 +56,15 @@ void Machine::PSET(float x, float y, int colour) {
 }
 
 void Machine::PSET(float x, float y) {
-    graphics_.point_x = ToPixel(x);
-    graphics_.point_y = ToPixel(y);
-    graphics_.pen_fraction_x = graphics_.pen_fraction_y = 128;
-    set_pixel(graphics_.point_x, graphics_.point_y, static_cast<Colour>(graphics_.colour));
+    const Point at{ToPixel(x), ToPixel(y)};
+    graphics_.use_point(at);
+    painter_.pixel(at, static_cast<Colour>(graphics_.colour));
 }
 
 void Machine::show() {
-    if (!dirty_) return;
-    backend_.present(screen_);
-    dirty_ = false;
+    if (!painter_.changed()) return;
+    backend_.present(screen());
+    painter_.shown();
 }
 
 void Machine::END() {

@@ -1,7 +1,8 @@
 #include "screen/machine.h"
+#include "screen/text/command_reader.h"
+#include "screen/text/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace screen {
@@ -13,33 +14,26 @@ Text Machine::UCASE(const Text& text) {
     return upper;
 }
 
-namespace {
-bool IsDigit(char ch) {
-    return ch >= '0' && ch <= '9';
-}
-} // namespace
-
-// The number is first marked out by the grammar here, then read by from_chars in place: it is
+// The number is first marked out by the grammar here, then read by ReadNumber in place: it is
 // exact for any number of digits, rounds once, straight to single precision, needs no copy
 // and no terminator, and does not depend on the locale.
 float Machine::VAL(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
+    CommandReader in(text, CommandReader::Blanks::Kept);
+    in.skip_blanks();
     bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    const std::size_t begin = at;
+    if (in.peek() == '+' || in.peek() == '-') negative = in.take() == '-';
+    const std::size_t begin = in.position();
 
     // Digits with at most one point; the decimal exponent of the leading significant digit is
     // kept to tell an overflow from an underflow.
     int digits = 0;
     bool point = false, significant = false;
     long magnitude = 0;
-    for (; at < text.size(); ++at) {
-        const char ch = text[at];
+    for (;; in.take()) {
+        const char ch = in.peek();
         if (ch == '.' && !point) {
             point = true;
-        } else if (IsDigit(ch)) {
+        } else if (in.at_digit()) {
             ++digits;
             if (ch != '0') significant = true;
             if (!point && significant) ++magnitude;
@@ -53,26 +47,25 @@ float Machine::VAL(std::string_view text) {
 
     // An exponent counts only with digits; without them the number ends before the E.
     long exponent = 0;
-    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
-        std::size_t e = at + 1;
+    if (in.peek() == 'E') {
+        CommandReader e = in;
+        e.take();
         bool exponent_negative = false;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-            exponent_negative = text[e++] == '-';
-        if (e < text.size() && IsDigit(text[e])) {
-            for (; e < text.size() && IsDigit(text[e]); ++e)
-                exponent = std::min(exponent * 10 + (text[e] - '0'), 100000L);
-            if (exponent_negative) exponent = -exponent;
-            at = e;
+        if (e.peek() == '+' || e.peek() == '-') exponent_negative = e.take() == '-';
+        if (const auto value = e.digits(100000)) {
+            exponent = static_cast<long>(exponent_negative ? -*value : *value);
+            in = e;
         }
     }
 
     float value = 0;
     const char* first = text.data() + begin;
-    const auto [end, error] = std::from_chars(first, text.data() + at, value);
-    if (error == std::errc::result_out_of_range)
+    const char* const last = text.data() + in.position();
+    const auto [end, result] = ReadNumber(first, last, value);
+    if (result == NumberRead::Result::OutOfRange)
         value =
             significant && magnitude + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    else if (error != std::errc{} || end != text.data() + at)
+    else if (result != NumberRead::Result::Ok || end != last)
         return 0; // cannot happen: the span was checked above
     return negative ? -value : value;
 }

@@ -1,9 +1,8 @@
 #include "screen/machine.h"
-#include "screen/text/font.h"
+#include "screen/text/numbers.h"
 #include "screen/text/text_grid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -11,22 +10,16 @@ namespace screen {
 
 namespace {
 
-// Moves every pixel up one text row; the row that comes in at the bottom is colour 0.
-void ScrollUp(Screen& screen) {
-    const int cell = CellHeight(screen);
-    const auto kept = static_cast<std::size_t>((screen.height - cell) * screen.width);
-    std::memmove(screen.row(0), screen.row(cell), kept);
-    std::fill_n(screen.row(screen.height - cell), cell * screen.width, Colour{0});
-}
-
-// Column 1 of the next row; past the last row the screen scrolls and the cursor stays on it.
-void NextRow(Screen& screen, TextState& text) {
+// Column 1 of the next row; past the last row the screen scrolls up a row and the cursor stays
+// on the last.
+void NextRow(Painter& painter, TextState& text) {
     text.column = 1;
+    const Screen& screen = painter.screen();
     if (text.row < TextRows(screen)) {
         ++text.row;
         return;
     }
-    ScrollUp(screen);
+    painter.scroll_up(CellHeight(screen));
     text.row = TextRows(screen);
 }
 
@@ -45,9 +38,9 @@ std::size_t FormatNumber(float number, std::span<char, 64> out) {
         first = std::copy_n("inf", 3, first);
     } else {
         const bool whole = magnitude == std::trunc(magnitude);
-        const auto result = whole ? std::to_chars(first, last, magnitude, std::chars_format::fixed)
-                                  : std::to_chars(first, last, magnitude);
-        first = result.ptr;
+        char* const end =
+            whole ? WriteFixed(first, last, magnitude) : WriteShortest(first, last, magnitude);
+        if (end) first = end; // always: 62 places hold any float's digits
     }
     *first++ = ' ';
     return static_cast<std::size_t>(first - out.data());
@@ -63,28 +56,20 @@ void Machine::COLOR(int colour) {
 
 // A cursor off the screen would write outside it, so it is held on the screen.
 void Machine::LOCATE(int row, int column) {
-    text_.row = std::clamp(row, 1, TextRows(screen_));
-    text_.column = std::clamp(column, 1, TextColumns(screen_));
+    text_.row = std::clamp(row, 1, TextRows(screen()));
+    text_.column = std::clamp(column, 1, TextColumns(screen()));
 }
 
 void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
-    const int height = CellHeight(screen_);
-    const std::uint8_t* rows = height == 16 ? Font16[byte].data() : Font8[byte].data();
-    const auto ink = static_cast<Colour>(text_.colour);
-    const int x = (column - 1) * CellWidth;
-    for (int r = 0; r < height; ++r) {
-        Colour* pixel = screen_.row((row - 1) * height + r) + x;
-        for (int bit = 0; bit < CellWidth; ++bit)
-            pixel[bit] = (rows[r] & (0x80 >> bit)) != 0 ? ink : Colour{0};
-    }
-    dirty_ = true;
+    painter_.glyph(byte, {(column - 1) * CellWidth, (row - 1) * CellHeight(screen())},
+                   static_cast<Colour>(text_.colour));
 }
 
 // The cursor may rest one past the last column after a ";": the next byte wraps first, so a
 // line that fills the row exactly does not leave an empty row behind it.
 void Machine::print_bytes(std::string_view bytes) {
     for (const char byte : bytes) {
-        if (text_.column > TextColumns(screen_)) NextRow(screen_, text_);
+        if (text_.column > TextColumns(screen())) NextRow(painter_, text_);
         draw_glyph(static_cast<std::uint8_t>(byte), text_.row, text_.column);
         ++text_.column;
     }
@@ -92,10 +77,7 @@ void Machine::print_bytes(std::string_view bytes) {
 
 void Machine::PRINT(std::string_view text, PrintEnd end) {
     print_bytes(text);
-    if (end == PrintEnd::NewLine) {
-        NextRow(screen_, text_);
-        dirty_ = true;
-    }
+    if (end == PrintEnd::NewLine) NextRow(painter_, text_);
 }
 
 void Machine::PRINT(float number, PrintEnd end) {

@@ -222,18 +222,19 @@ class PlayedBackend final : public screen::Backend {
     void serve(const screen::Machine& machine) { machine_ = &machine; }
 
     void present(const screen::Screen&) override {}
-    void sound(std::span<const std::int16_t> samples) override {
+    bool sound(std::span<const std::int16_t> samples) override {
         clock_ += static_cast<double>(samples.size()) / screen::SampleRate;
+        return true;
     }
     double clock() override { return clock_; }
     void sleep_until(double when) override { clock_ = std::max(clock_, when); }
     double time_of_day() override { return 0; }
 
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        if (next_ == keys_.size() && !type(wait))
+    void take_keys(screen::Wait wait) override {
+        if (next_ == keys_.size() && !type_more(wait))
             throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
         if (wait == screen::Wait::UntilKey || empty_polls_ >= keys_[next_].wait) {
-            keys.push(keys_[next_++].key);
+            type(keys_[next_++].key);
             empty_polls_ = 0;
             return;
         }
@@ -244,7 +245,7 @@ class PlayedBackend final : public screen::Backend {
     const std::string& fault() const { return fault_; }
 
   private:
-    bool type(screen::Wait wait) {
+    bool type_more(screen::Wait wait) {
         if (!fault_.empty()) return false;
         const std::string more = players_.next(wait, state_, machine_->screen().mode, fault_);
         if (more.empty()) return false;

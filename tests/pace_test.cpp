@@ -10,8 +10,8 @@ namespace {
 class SetClock final : public screen::Backend {
   public:
     void present(const screen::Screen&) override {}
-    void take_keys(screen::KeyQueue&, screen::Wait) override {}
-    void sound(std::span<const std::int16_t>) override {}
+    void take_keys(screen::Wait) override {}
+    bool sound(std::span<const std::int16_t>) override { return true; }
     double clock() override { return now; }
     void sleep_until(double when) override {
         sleeps.push_back(when);

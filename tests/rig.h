@@ -28,10 +28,9 @@ class Watch final : public screen::Backend {
         inner_.present(screen);
         if (on_present) on_present(screen);
     }
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override {
-        inner_.take_keys(keys, wait);
-    }
-    void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    void connect(screen::KeyQueue* keys) override { inner_.connect(keys); }
+    void take_keys(screen::Wait wait) override { inner_.take_keys(wait); }
+    bool sound(std::span<const std::int16_t> samples) override { return inner_.sound(samples); }
     double clock() override { return inner_.clock(); }
     void sleep_until(double when) override { inner_.sleep_until(when); }
     double time_of_day() override { return inner_.time_of_day(); }

@@ -74,13 +74,13 @@ class Burst final : public screen::Backend {
   public:
     explicit Burst(std::vector<ScriptKey> keys) : keys_(std::move(keys)) {}
     void present(const screen::Screen&) override {}
-    void take_keys(screen::KeyQueue& queue, screen::Wait) override {
+    void take_keys(screen::Wait) override {
         if (handed_over_) throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
         handed_over_ = true;
         for (const ScriptKey& key : keys_)
-            accepted += queue.push(key.key) ? 1 : 0;
+            accepted += type(key.key) ? 1 : 0;
     }
-    void sound(std::span<const std::int16_t>) override {}
+    bool sound(std::span<const std::int16_t>) override { return true; }
     double clock() override { return 0; }
     void sleep_until(double) override {}
     double time_of_day() override { return 0; }

@@ -119,8 +119,8 @@ TEST(Random, MinusZeroSeedsAsZero) {
 // A clock at 12:34:56.789 in the afternoon.
 struct ClockBackend final : screen::Backend {
     void present(const screen::Screen&) override {}
-    void take_keys(screen::KeyQueue&, screen::Wait) override {}
-    void sound(std::span<const std::int16_t>) override {}
+    void take_keys(screen::Wait) override {}
+    bool sound(std::span<const std::int16_t>) override { return true; }
     double clock() override { return 0; }
     void sleep_until(double) override {}
     double time_of_day() override { return 12 * 3600 + 34 * 60 + 56.789; }

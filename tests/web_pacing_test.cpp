@@ -17,8 +17,8 @@ class SimulatedPage final : public screen::Backend {
     explicit SimulatedPage(double refresh) : period_(1 / refresh) {}
 
     void present(const screen::Screen&) override {}
-    void take_keys(screen::KeyQueue&, screen::Wait) override {}
-    void sound(std::span<const std::int16_t>) override {}
+    void take_keys(screen::Wait) override {}
+    bool sound(std::span<const std::int16_t>) override { return true; }
     double clock() override { return clock_.now(real_); }
     void sleep_until(double when) override {
         clock_.advance(when);

@@ -97,12 +97,17 @@ KeyOutcome KeySources::key_down(std::string_view key, Modifiers modifiers, bool 
 }
 
 std::size_t KeySources::input(Edit edit, std::string_view text, screen::KeyQueue& keys) {
+    return input(edit, text, [&keys](Key key) { return keys.push(key); });
+}
+
+std::size_t KeySources::input(Edit edit, std::string_view text,
+                              const std::function<bool(screen::Key)>& type) {
     std::array<Key, 64> chunk{};
     std::size_t count = 0;
     std::size_t pushed = 0;
     const auto flush = [&] {
         for (std::size_t i = 0; i < count; ++i)
-            pushed += keys.push(chunk[i]) ? 1 : 0;
+            pushed += type(chunk[i]) ? 1 : 0;
         count = 0;
     };
     if (edit == Edit::LineBreak) {

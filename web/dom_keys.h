@@ -7,6 +7,7 @@
 #include "screen/key_queue.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +53,9 @@ class KeySources {
     // An input event's edit, with its text for an insertion (UTF-8): one key per character,
     // those the code page lacks dropped. Pushes them onto `keys`; returns how many.
     std::size_t input(Edit edit, std::string_view text, screen::KeyQueue& keys);
+    // The same, handing each key to `type`, which returns whether it was taken.
+    std::size_t input(Edit edit, std::string_view text,
+                      const std::function<bool(screen::Key)>& type);
 
   private:
     std::optional<screen::Key> pending_; // typed by the key still held

@@ -11,7 +11,10 @@ mergeInto(LibraryManager.library, {
     image: null,
     // A blocking read's wake-up, while the game waits for a key.
     keyWaiter: null,
+    // While held, the keys the game is to have wait here (as key codes: the byte, plus 0x100 for
+    // an extended key) and reach it together once let go.
     held: false,
+    heldKeys: [],
     audio: null,
     audioNext: 0,
     state: {
@@ -212,8 +215,22 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Held, or let go but not yet taken: a key typed now goes after those.
   dice_page_keys_held__deps: ['$Page'],
-  dice_page_keys_held: function() { return Page.held; },
+  dice_page_keys_held: function() { return Page.held || Page.heldKeys.length > 0; },
+
+  dice_page_hold_key__deps: ['$Page'],
+  dice_page_hold_key: function(code) {
+    Page.heldKeys.push(code);
+    Page.state.keysTyped++;
+    Page.wakeKeyWaiter();
+  },
+
+  dice_page_released_key__deps: ['$Page'],
+  dice_page_released_key: function() {
+    if (Page.held || Page.heldKeys.length === 0) return -1;
+    return Page.heldKeys.shift();
+  },
 
   dice_page_key_typed__deps: ['$Page'],
   dice_page_key_typed: function(count) {
@@ -311,6 +328,7 @@ mergeInto(LibraryManager.library, {
       const start = function() {
         if (notice) notice.hidden = true;
         // What was typed while the game was over is not the new game's.
+        Page.heldKeys = [];
         Page.state.keysTaken = Page.state.keysTyped;
         Page.state.ended = false;
         Page.state.runs++;

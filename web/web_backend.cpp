@@ -13,6 +13,8 @@ void dice_page_paint(const std::uint32_t* rgba, int width, int height);
 double dice_page_wait_frame(); // suspends until the display's next frame; returns when it began
 double dice_page_wait_key();   // suspends until keys are there for the game, at a frame
 bool dice_page_keys_held();
+void dice_page_hold_key(int code);
+int dice_page_released_key(); // -1 when none
 void dice_page_key_typed(int count);
 void dice_page_keys_taken(int count);
 void dice_page_unlock_audio();
@@ -28,9 +30,6 @@ void dice_page_wait_new_run(); // suspends until the page's button for a new run
 namespace web {
 
 namespace {
-
-// What may still be queued for the speaker when sound() returns.
-constexpr double SoundAhead = 0.05;
 
 // A game that only polls the keyboard must still let the browser run now and then, or the
 // page would stop answering.
@@ -109,10 +108,23 @@ bool WebBackend::key_down(std::string_view key, int modifiers) {
         if ((modifiers & 8) == 0) dice_page_toggle_fullscreen();
         return true;
     case KeyOutcome::Action::Type:
-        if (typed_.push(outcome.key)) dice_page_key_typed(1);
+        deliver(outcome.key);
         return true;
     }
     return false;
+}
+
+// Each key goes straight to the machine's buffer, unless the page holds keys back: then it goes
+// after those.
+bool WebBackend::deliver(screen::Key key) {
+    if (dice_page_keys_held()) {
+        dice_page_hold_key(key.byte | (key.extended ? 0x100 : 0));
+        return true;
+    }
+    if (!type(key)) return false;
+    dice_page_key_typed(1);
+    dice_page_keys_taken(1);
+    return true;
 }
 
 void WebBackend::key_up() {
@@ -121,23 +133,22 @@ void WebBackend::key_up() {
 
 void WebBackend::input(Edit edit, std::string_view text) {
     dice_page_unlock_audio();
-    if (const std::size_t typed = sources_.input(edit, text, typed_))
-        dice_page_key_typed(static_cast<int>(typed));
+    sources_.input(edit, text, [this](screen::Key key) { return deliver(key); });
 }
 
 void WebBackend::present(const screen::Screen& screen) {
-    shown_ = &screen;
+    shown_ = screen;
     offered_ = true;
 }
 
 // Only the picture that a frame will show is painted: an animation faster than the display
 // offers several between two frames.
 void WebBackend::paint_if_offered() {
-    if (!offered_ || !shown_) return;
-    const auto count = static_cast<std::size_t>(shown_->width * shown_->height);
+    if (!offered_) return;
+    const auto count = static_cast<std::size_t>(shown_.width * shown_.height);
     for (std::size_t i = 0; i < count; ++i)
-        rgba_[i] = Rgba[shown_->pixels[i] & 15];
-    dice_page_paint(rgba_.data(), shown_->width, shown_->height);
+        rgba_[i] = Rgba[shown_.pixels[i] & 15];
+    dice_page_paint(rgba_.data(), shown_.width, shown_.height);
     offered_ = false;
 }
 
@@ -146,38 +157,37 @@ void WebBackend::next_frame() {
     clock_.frame_began(dice_page_wait_frame());
 }
 
-void WebBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
-    if (wait == screen::Wait::UntilKey) {
-        while (typed_.empty() || dice_page_keys_held()) {
-            paint_if_offered();
-            clock_.woke(dice_page_wait_key());
-        }
-    } else if (Now() - clock_.frame_time() > LongestWithoutFrame) {
-        next_frame();
-    }
-    if (dice_page_keys_held()) return;
+// The keys the page held back and has let go, one at a time, in the order typed.
+void WebBackend::take_released_keys() {
     int moved = 0;
-    while (!typed_.empty() && keys.size() < screen::KeyQueue::Capacity) {
-        keys.push(*typed_.pop());
-        ++moved;
+    for (int code; (code = dice_page_released_key()) >= 0;) {
+        const auto byte = static_cast<std::uint8_t>(code & 0xFF);
+        if (type(code & 0x100 ? screen::Key::scan(byte) : screen::Key::character(byte))) ++moved;
     }
     if (moved > 0) dice_page_keys_taken(moved);
 }
 
-void WebBackend::sound(std::span<const std::int16_t> samples) {
+void WebBackend::take_keys(screen::Wait wait) {
+    if (wait == screen::Wait::UntilKey) {
+        for (take_released_keys(); !key_waiting(); take_released_keys()) {
+            paint_if_offered();
+            clock_.woke(dice_page_wait_key());
+        }
+    } else {
+        if (Now() - clock_.frame_time() > LongestWithoutFrame) next_frame();
+        take_released_keys();
+    }
+}
+
+bool WebBackend::sound(std::span<const std::int16_t> samples) {
     double ahead =
         dice_page_sound(samples.data(), static_cast<int>(samples.size()), screen::SampleRate);
-    if (ahead >= 0) {
-        while (ahead > SoundAhead) {
-            next_frame();
-            ahead = dice_page_sound_ahead();
-        }
-        return;
+    if (ahead < 0) return false;
+    while (ahead > screen::SoundAhead) {
+        next_frame();
+        ahead = dice_page_sound_ahead();
     }
-    // Silently, at the pace the notes would have taken.
-    silent_until_ =
-        std::max(silent_until_, clock()) + static_cast<double>(samples.size()) / screen::SampleRate;
-    sleep_until(silent_until_ - SoundAhead);
+    return true;
 }
 
 double WebBackend::clock() {
@@ -201,7 +211,7 @@ void WebBackend::finish() {
 
 void WebBackend::wait_for_new_run() {
     dice_page_wait_new_run();
-    typed_.clear();
+    // The keys typed meanwhile went to the old machine's buffer, which goes with it.
     sources_ = {};
     clock_ = FrameClock(Now());
 }

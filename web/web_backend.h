@@ -29,8 +29,8 @@ class WebBackend final : public screen::Backend {
     WebBackend& operator=(const WebBackend&) = delete;
 
     void present(const screen::Screen& screen) override;
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
-    void sound(std::span<const std::int16_t> samples) override;
+    void take_keys(screen::Wait wait) override;
+    bool sound(std::span<const std::int16_t> samples) override;
     double clock() override;
     void sleep_until(double when) override;
     double time_of_day() override;
@@ -53,17 +53,16 @@ class WebBackend final : public screen::Backend {
   private:
     void paint_if_offered();
     void next_frame();
+    bool deliver(screen::Key key);
+    void take_released_keys();
 
-    // Keys typed while the machine is not asking for them, kept until it does.
-    screen::KeyQueue typed_;
     KeySources sources_;
 
-    const screen::Screen* shown_ = nullptr; // lives as long as the machine
+    screen::Screen shown_; // as the machine last offered it
     bool offered_ = false;
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgba_{};
 
     FrameClock clock_;
-    double silent_until_ = 0; // without sound, notes still take their time
 };
 
 } // namespace web

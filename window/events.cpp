@@ -15,7 +15,7 @@ void EventPump::type_text(std::string_view utf8) {
         utf8.remove_prefix(length);
         if (!point || *point < 32 || *point == 127) continue;
         // A character the code page lacks is dropped: it has no byte to arrive as.
-        if (const auto byte = screen::Cp775Byte(*point)) typed_.push(screen::Key::character(*byte));
+        if (const auto byte = screen::Cp775Byte(*point)) type_(screen::Key::character(*byte));
     }
 }
 
@@ -29,7 +29,7 @@ void EventPump::handle(const SDL_Event& event) {
         if (outcome.action == KeyOutcome::Action::ToggleFullscreen) {
             if (!event.key.repeat) video_.toggle_fullscreen();
         } else if (outcome.action == KeyOutcome::Action::Type) {
-            typed_.push(outcome.key);
+            type_(outcome.key);
         }
         break;
     }

@@ -5,6 +5,7 @@
 #include "screen/key_queue.h"
 
 #include <SDL.h>
+#include <functional>
 #include <string_view>
 
 namespace window {
@@ -13,23 +14,22 @@ class Video;
 
 class EventPump {
   public:
-    explicit EventPump(Video& video) : video_(video) {}
+    // `type` takes each key as it arrives, also while the machine is not asking for one (during
+    // a frame's wait, a pause, a note).
+    EventPump(Video& video, std::function<void(screen::Key)> type)
+        : video_(video), type_(std::move(type)) {}
 
     // Handles every event that has arrived. Closing the window ends the program (ProgramEnd).
     void handle_pending();
     // Sleeps on events for at most `ms` milliseconds and handles what arrived.
     void wait(int ms);
 
-    // Keys that arrive while the machine is not asking for them (during a frame's wait, a
-    // pause, a note), kept until it does.
-    screen::KeyQueue& typed() { return typed_; }
-
   private:
     void handle(const SDL_Event& event);
     void type_text(std::string_view utf8);
 
     Video& video_;
-    screen::KeyQueue typed_;
+    std::function<void(screen::Key)> type_;
 };
 
 } // namespace window

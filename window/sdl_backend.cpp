@@ -42,10 +42,9 @@ struct SdlBackend::Impl {
     std::unique_ptr<Video> video;
     EventPump events;
     Speaker speaker;
-    double silent_until = 0; // without a device, the notes still take their time
 
-    Impl(SDL_Window* w, std::unique_ptr<Video> v)
-        : window{w}, video(std::move(v)), events(*video) {}
+    Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
+        : window{w}, video(std::move(v)), events(*video, std::move(type)) {}
 
     // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
     void wait_events(double seconds) {
@@ -87,11 +86,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
     SDL_ShowWindow(window);
     EndOnLostDisplay(window);
     SDL_StartTextInput();
-    return std::unique_ptr<SdlBackend>(
-        new SdlBackend(std::make_unique<Impl>(window, std::move(video))));
+    return std::unique_ptr<SdlBackend>(new SdlBackend(window, std::move(video)));
 }
 
-SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::SdlBackend(SDL_Window* window, std::unique_ptr<Video> video)
+    : impl_(std::make_unique<Impl>(window, std::move(video),
+                                   [this](screen::Key key) { type(key); })) {}
 
 SdlBackend::~SdlBackend() = default;
 
@@ -110,36 +110,27 @@ void SdlBackend::present(const screen::Screen& screen) {
     impl_->video->present_if_due(Now());
 }
 
-void SdlBackend::take_keys(screen::KeyQueue& keys, screen::Wait wait) {
+void SdlBackend::take_keys(screen::Wait wait) {
     Impl& w = *impl_;
     w.events.handle_pending();
     if (wait == screen::Wait::UntilKey) {
         // Whoever waits for a key must see what they answer.
         if (w.video->waiting()) w.video->present(Now());
-        while (w.events.typed().empty())
+        while (!key_waiting())
             w.wait_events(LongestWaitMs / 1000.0);
     } else {
         w.video->present_if_due(Now());
     }
-    screen::KeyQueue& typed = w.events.typed();
-    while (!typed.empty() && keys.size() < screen::KeyQueue::Capacity)
-        keys.push(*typed.pop());
 }
 
-void SdlBackend::sound(std::span<const std::int16_t> samples) {
+bool SdlBackend::sound(std::span<const std::int16_t> samples) {
     Impl& w = *impl_;
-    constexpr double Ahead = 0.05; // what may still be queued when we return
-    if (w.speaker.queue(samples)) {
-        for (;;) {
-            const double queued = w.speaker.queued_seconds();
-            if (queued <= Ahead) return;
-            w.sleep_until(Now() + (queued - Ahead));
-        }
+    if (!w.speaker.queue(samples)) return false;
+    for (;;) {
+        const double queued = w.speaker.queued_seconds();
+        if (queued <= screen::SoundAhead) return true;
+        w.sleep_until(Now() + (queued - screen::SoundAhead));
     }
-    // Silently, at the pace the notes would have taken.
-    w.silent_until =
-        std::max(w.silent_until, Now()) + static_cast<double>(samples.size()) / screen::SampleRate;
-    w.sleep_until(w.silent_until - Ahead);
 }
 
 double SdlBackend::clock() {

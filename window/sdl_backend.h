@@ -7,7 +7,11 @@
 #include <memory>
 #include <span>
 
+struct SDL_Window;
+
 namespace window {
+
+class Video;
 
 class SdlBackend final : public screen::Backend {
   public:
@@ -16,8 +20,8 @@ class SdlBackend final : public screen::Backend {
     ~SdlBackend() override;
 
     void present(const screen::Screen& screen) override;
-    void take_keys(screen::KeyQueue& keys, screen::Wait wait) override;
-    void sound(std::span<const std::int16_t> samples) override;
+    void take_keys(screen::Wait wait) override;
+    bool sound(std::span<const std::int16_t> samples) override;
     double clock() override;
     void sleep_until(double when) override;
     double time_of_day() override;
@@ -28,7 +32,7 @@ class SdlBackend final : public screen::Backend {
     struct Impl;
 
   private:
-    explicit SdlBackend(std::unique_ptr<Impl> impl);
+    SdlBackend(SDL_Window* window, std::unique_ptr<Video> video);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -71,7 +71,8 @@ Video::~Video() {
 }
 
 void Video::offer(const screen::Screen& screen) {
-    shown_ = &screen;
+    last_ = screen;
+    shown_ = &last_;
     offered_ = true;
 }
 

@@ -73,11 +73,12 @@ class Video {
     bool fresh_ = true; // the window's surface is new: all of it is to be drawn
     int surface_w_ = 0, surface_h_ = 0;
 
-    // The screen the machine last offered; it lives as long as the machine.
-    const screen::Screen* shown_ = nullptr;
-    bool offered_ = false; // a picture awaits its turn at the display
-    bool redraw_ = false;  // the window needs drawing again (exposed, resized)
-    bool toggle_ = false;  // fullscreen is to be switched after the next present
+    // The screen as the machine last offered it.
+    screen::Screen last_;
+    const screen::Screen* shown_ = nullptr; // &last_ once there is one
+    bool offered_ = false;                  // a picture awaits its turn at the display
+    bool redraw_ = false;                   // the window needs drawing again (exposed, resized)
+    bool toggle_ = false;                   // fullscreen is to be switched after the next present
     PresentPacer pacer_;
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb_{};

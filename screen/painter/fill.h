@@ -1,5 +1,5 @@
 #pragma once
-// The span fill behind PAINT, over storage that the machine owns, so that a fill never
+// The span fill behind PAINT, over storage that the painter owns, so that a fill never
 // allocates.
 
 #include "screen/screen.h"

@@ -18,14 +18,6 @@ constexpr int NumberCeiling = 1'000'000;
 // Semitones above C of the letters A..G.
 constexpr std::array<int, 7> LetterSemitone = {9, 11, 0, 2, 4, 5, 7};
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 double SoundingPart(Articulation articulation) {
     switch (articulation) {
     case Articulation::Legato:
@@ -44,28 +36,16 @@ double NoteFrequency(int note) {
     return 440.0 * std::exp2((note - 34) / 12.0);
 }
 
-bool MusicParser::at(char c) const {
-    return at_ < music_.size() && Upper(music_[at_]) == c;
-}
-
+// Blanks may stand before a number, and count as passed over only when one follows.
 int MusicParser::number_or(int missing) {
-    std::size_t i = at_;
-    while (i < music_.size() && music_[i] == ' ')
-        ++i;
-    if (i == music_.size() || !IsDigit(music_[i])) return missing;
-    int value = 0;
-    for (; i < music_.size() && IsDigit(music_[i]); ++i)
-        value = std::min(value * 10 + (music_[i] - '0'), NumberCeiling);
-    at_ = i;
-    return value;
+    const auto value = in_.digits(NumberCeiling, true);
+    return value ? static_cast<int>(*value) : missing;
 }
 
 double MusicParser::dots() {
     int count = 0;
-    while (at('.')) {
-        ++at_;
+    while (in_.take_if('.'))
         ++count;
-    }
     // 1 + 1/2 + 1/4 + ...: past a few dozen dots the sum no longer changes.
     return 2.0 - std::ldexp(1.0, -std::min(count, 64));
 }
@@ -80,8 +60,8 @@ Tone MusicParser::make_tone(int note, int length, double dot_factor) const {
 }
 
 bool MusicParser::next(Tone& tone) {
-    while (at_ < music_.size()) {
-        const char command = Upper(music_[at_++]);
+    while (!in_.done()) {
+        const char command = in_.take();
         switch (command) {
         case 'A':
         case 'B':
@@ -91,13 +71,10 @@ bool MusicParser::next(Tone& tone) {
         case 'F':
         case 'G': {
             int semitone = LetterSemitone[static_cast<std::size_t>(command - 'A')];
-            if (at('#') || at('+')) {
+            if (in_.take_if('#') || in_.take_if('+'))
                 ++semitone;
-                ++at_;
-            } else if (at('-')) {
+            else if (in_.take_if('-'))
                 --semitone;
-                ++at_;
-            }
             const int note =
                 std::clamp(settings_.octave * 12 + semitone + 1, LowestNote, HighestNote);
             const int length = std::clamp(number_or(settings_.length), 1, 64);
@@ -132,15 +109,14 @@ bool MusicParser::next(Tone& tone) {
             settings_.tempo = std::clamp(number_or(settings_.tempo), 32, 255);
             break;
         case 'M':
-            if (at('N'))
+            if (in_.take_if('N'))
                 settings_.articulation = Articulation::Normal;
-            else if (at('L'))
+            else if (in_.take_if('L'))
                 settings_.articulation = Articulation::Legato;
-            else if (at('S'))
+            else if (in_.take_if('S'))
                 settings_.articulation = Articulation::Staccato;
-            else if (!at('F') && !at('B'))
-                break; // a lone M: the next character stands alone
-            ++at_;
+            else if (!in_.take_if('F'))
+                in_.take_if('B'); // or a lone M: the next character then stands alone
             break;
         default:
             break; // not a command of the language

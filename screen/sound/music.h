@@ -21,6 +21,8 @@
 // skipped, a number out of its range is held to the nearest end of it, a sharp or flat beyond
 // the lowest C or the highest B is held there, and any other character is skipped.
 
+#include "screen/text/command_reader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -50,7 +52,7 @@ class MusicParser {
   public:
     // Reads `music` and keeps the settings it changes in `settings`.
     MusicParser(std::string_view music, MusicSettings& settings)
-        : music_(music), settings_(settings) {}
+        : in_(music, CommandReader::Blanks::Kept), settings_(settings) {}
 
     // The next tone or pause; false once the text is used up.
     bool next(Tone& tone);
@@ -58,11 +60,9 @@ class MusicParser {
   private:
     int number_or(int missing); // `missing` when no digits follow
     double dots();              // the length factor of the dots that follow: 1, 1.5, 1.75, ...
-    bool at(char c) const;
     Tone make_tone(int note, int length, double dot_factor) const;
 
-    std::string_view music_;
-    std::size_t at_ = 0;
+    CommandReader in_;
     MusicSettings& settings_;
 };
 

@@ -4,6 +4,7 @@
 //     machine.PRINT(Cp775("DAR ŽAISITE (T/N) ?"));
 
 #include "cp775_table.h" // generated from iconv at build time
+#include "screen/text/utf8.h"
 
 #include <array>
 #include <cstddef>
@@ -27,31 +28,17 @@ template <std::size_t N> struct Cp775Literal {
     constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
-// Decodes UTF-8 and encodes each character in code page 775. A character the code page lacks
-// stops the compilation (the throw cannot run at compile time).
+// Decodes UTF-8 and encodes each character in code page 775. Malformed UTF-8, or a character
+// the code page lacks, stops the compilation (the throw cannot run at compile time).
 template <std::size_t N> consteval Cp775Literal<N> Cp775(const char (&utf8)[N]) {
     Cp775Literal<N> out;
-    std::size_t i = 0;
-    while (i + 1 < N) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        char32_t point = 0;
+    std::string_view rest(utf8, N - 1);
+    while (!rest.empty()) {
         std::size_t length = 1;
-        if (b0 < 0x80) {
-            point = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            point = b0 & 0x1F;
-            length = 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            point = b0 & 0x0F;
-            length = 3;
-        } else {
-            point = b0 & 0x07;
-            length = 4;
-        }
-        for (std::size_t k = 1; k < length; ++k)
-            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        const auto byte = Cp775Byte(point);
+        const auto point = DecodeUtf8(rest, length);
+        if (!point) throw "malformed UTF-8";
+        rest.remove_prefix(length);
+        const auto byte = Cp775Byte(*point);
         if (!byte) throw "character not in code page 775";
         out.bytes[out.size++] = static_cast<char>(*byte);
     }

@@ -3,6 +3,7 @@
 // runner's key scripts in, UTF-8 for the trace out. The table behind both comes from iconv.
 
 #include "screen/text/cp775.h"
+#include "screen/text/utf8.h"
 
 #include <cstddef>
 #include <optional>
@@ -10,10 +11,6 @@
 #include <string_view>
 
 namespace screen {
-
-// Decodes one UTF-8 character at the start of `utf8`. Returns its code point and sets `length`
-// to the bytes it took; returns nullopt (length 1) for a malformed sequence.
-std::optional<char32_t> DecodeUtf8(std::string_view utf8, std::size_t& length);
 
 // The code page 775 bytes of a UTF-8 text, leaving out characters the code page lacks.
 std::string Utf8ToCp775(std::string_view utf8);

@@ -2,13 +2,14 @@
 // The grid of text cells laid over the screen: 8 pixels wide, 16 high on the 640x480 screen
 // (80 columns, 30 rows) and 8 high on the 320x200 one (40 columns, 25 rows).
 
+#include "screen/modes.h"
 #include "screen/screen.h"
 
 namespace screen {
 
 inline constexpr int CellWidth = 8;
 inline int CellHeight(const Screen& screen) {
-    return screen.mode == 7 ? 8 : 16;
+    return ModeOf(screen).cell_height;
 }
 inline int TextColumns(const Screen& screen) {
     return screen.width / CellWidth;

@@ -1,9 +1,9 @@
-// Prints what the float conversions of <charconv> give for a fixed set of numbers and texts, one
-// line each. Built for the host and for the page: the two outputs must be the same, which holds
-// the page's stand-ins (web/compat/library_gaps.h) to the host library's conversions.
+// Prints what the machine's number conversions (screen/text/numbers.h) give for a fixed set of
+// numbers and texts, one line each. Built for the host and for the page: the two outputs must be
+// the same, which holds the page's own conversions to the host library's.
+#include "screen/text/numbers.h"
+
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,25 +23,23 @@ std::uint32_t Next() { // xorshift32: the same numbers on every platform
 
 void Print(float value) {
     char shortest[64], fixed[64];
-    const auto a = std::to_chars(shortest, shortest + sizeof shortest, value);
+    const char* a = screen::WriteShortest(shortest, shortest + sizeof shortest, value);
     const bool whole = std::isfinite(value) && value == std::trunc(value);
-    const auto b = whole
-                       ? std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed)
-                       : std::to_chars_result{fixed, std::errc{}};
-    std::printf("%08x %.*s %.*s\n", std::bit_cast<std::uint32_t>(value),
-                static_cast<int>(a.ptr - shortest), shortest, static_cast<int>(b.ptr - fixed),
-                fixed);
+    const char* b = whole ? screen::WriteFixed(fixed, fixed + sizeof fixed, value) : fixed;
+    std::printf("%08x %.*s %.*s\n", screen::BitsOf(value), static_cast<int>(a - shortest), shortest,
+                static_cast<int>(b - fixed), fixed);
 }
 
 void Read(std::string_view text) {
     float value = -1;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    const char* error = r.ec == std::errc{}                      ? "ok"
-                        : r.ec == std::errc::result_out_of_range ? "range"
-                                                                 : "invalid";
+    const auto r = screen::ReadNumber(text.data(), text.data() + text.size(), value);
+    using Result = screen::NumberRead::Result;
+    const char* error = r.result == Result::Ok           ? "ok"
+                        : r.result == Result::OutOfRange ? "range"
+                                                         : "invalid";
     std::printf("read %.40s %zu %s %08x\n", std::string(text).c_str(),
-                static_cast<std::size_t>(r.ptr - text.data()), error,
-                r.ec == std::errc{} ? std::bit_cast<std::uint32_t>(value) : 0u);
+                static_cast<std::size_t>(r.end - text.data()), error,
+                r.result == Result::Ok ? screen::BitsOf(value) : 0u);
 }
 
 } // namespace
@@ -55,7 +53,7 @@ int main() {
     for (const float value : Specials)
         Print(value);
     for (int i = 0; i < 20000; ++i) {
-        const auto value = std::bit_cast<float>(Next());
+        const auto value = screen::FloatFromBits(Next());
         if (std::isfinite(value)) Print(value);
     }
     for (int i = 0; i < 5000; ++i) // the game's own range: small fractions and whole numbers
@@ -98,9 +96,9 @@ int main() {
         Read(text);
     for (int i = 0; i < 3000; ++i) {
         char text[64];
-        const auto r =
-            std::to_chars(text, text + sizeof text, std::bit_cast<float>(Next() & 0x7F7FFFFFu));
-        Read(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
+        const char* end = screen::WriteShortest(text, text + sizeof text,
+                                                screen::FloatFromBits(Next() & 0x7F7FFFFFu));
+        Read(std::string_view(text, static_cast<std::size_t>(end - text)));
     }
     return 0;
 }

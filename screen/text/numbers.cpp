@@ -1,47 +1,43 @@
-#pragma once
-// What the standard library of the page's compiler lacks that the game and the machine use:
-// Debian's emscripten ships libc++ 13, which has no std::bit_cast and no floating-point
-// to_chars or from_chars. The page's build includes this header ahead of every source, so that
-// the same sources compile for the window, the runner and the page alike. Each piece stands
-// aside as soon as the library has its own.
-//
-// The conversions go through the C library's printf and strtof, which are exact (correctly
-// rounded) in every direction, and are held to the grammar and results that the standard gives.
+#include "screen/text/numbers.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <type_traits>
 
-#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_bit_cast)
-namespace std {
-template <class To, class From>
-requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
-    return __builtin_bit_cast(To, from);
-}
-} // namespace std
+// The page's compiler ships an older C++ library, without the floating-point conversions of
+// <charconv>; there the C library's printf and strtof, which are exact (correctly rounded) in
+// every direction, do the work, held to the same results (web/test/charconv_check.cpp holds the
+// two builds to each other).
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define DICE_RACE_OWN_WRITE 1
+#endif
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 20000
+#define DICE_RACE_OWN_READ 1
 #endif
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-namespace std {
+#if defined(DICE_RACE_OWN_WRITE) || defined(DICE_RACE_OWN_READ)
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#endif
+#if !defined(DICE_RACE_OWN_WRITE) || !defined(DICE_RACE_OWN_READ)
+#include <charconv>
+#include <system_error>
+#endif
 
-namespace library_gaps {
+namespace screen {
 
-inline to_chars_result Copy(char* first, char* last, const char* text, std::size_t length) {
-    if (static_cast<std::size_t>(last - first) < length) return {last, errc::value_too_large};
+namespace {
+
+#ifdef DICE_RACE_OWN_WRITE
+char* Copy(char* first, char* last, const char* text, std::size_t length) {
+    if (static_cast<std::size_t>(last - first) < length) return nullptr;
     std::memcpy(first, text, length);
-    return {first + length, errc{}};
+    return first + length;
 }
 
 // The fewest significant digits that read back as `value`, and the decimal exponent of the
 // first: `digits` holds them without a point, and returns how many there are.
-inline int ShortestDigits(float value, char (&digits)[16], int& exponent) {
+int ShortestDigits(float value, char (&digits)[16], int& exponent) {
     char text[32];
     for (int precision = 1; precision <= 9; ++precision) {
         std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
@@ -57,7 +53,7 @@ inline int ShortestDigits(float value, char (&digits)[16], int& exponent) {
 }
 
 // The fixed form of those digits: every digit up to the units, a point only before a fraction.
-inline int FixedForm(char* out, bool negative, const char* digits, int count, int exponent) {
+int FixedForm(char* out, bool negative, const char* digits, int count, int exponent) {
     int n = 0;
     if (negative) out[n++] = '-';
     if (exponent < 0) {
@@ -76,26 +72,26 @@ inline int FixedForm(char* out, bool negative, const char* digits, int count, in
     return n;
 }
 
-} // namespace library_gaps
+#endif
 
-// The shortest form that reads back as the same value: fixed or scientific, whichever is
-// shorter, fixed when both are as long.
-inline to_chars_result to_chars(char* first, char* last, float value) {
-    using library_gaps::Copy;
+} // namespace
+
+#ifdef DICE_RACE_OWN_WRITE
+char* WriteShortest(char* first, char* last, float value) {
     const bool negative = std::signbit(value);
     if (std::isnan(value)) return Copy(first, last, negative ? "-nan" : "nan", negative ? 4 : 3);
     if (std::isinf(value)) return Copy(first, last, negative ? "-inf" : "inf", negative ? 4 : 3);
     if (value == 0) return Copy(first, last, negative ? "-0" : "0", negative ? 2 : 1);
     char digits[16];
     int exponent = 0;
-    const int count = library_gaps::ShortestDigits(std::fabs(value), digits, exponent);
+    const int count = ShortestDigits(std::fabs(value), digits, exponent);
 
     // A whole number is shortest in the fixed form with its exact digits, a fraction with the
     // fewest digits that read back.
     char fixed[64];
     const int f = value == std::trunc(value)
                       ? std::snprintf(fixed, sizeof fixed, "%.0f", static_cast<double>(value))
-                      : library_gaps::FixedForm(fixed, negative, digits, count, exponent);
+                      : FixedForm(fixed, negative, digits, count, exponent);
 
     // Scientific: one digit, the rest after a point, and an exponent of at least two digits.
     char scientific[32];
@@ -114,33 +110,34 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
                  : Copy(first, last, fixed, static_cast<std::size_t>(f));
 }
 
-// The fixed format: whole numbers with every digit, fractions with the shortest digits that
-// read back. (Only the fixed format is needed; any other falls back to the shortest form.)
-inline to_chars_result to_chars(char* first, char* last, float value, chars_format format) {
-    if (format != chars_format::fixed || !std::isfinite(value)) return to_chars(first, last, value);
+char* WriteFixed(char* first, char* last, float value) {
+    if (!std::isfinite(value)) return WriteShortest(first, last, value);
     char text[64];
     if (value == std::trunc(value)) {
         const int length = std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
-        return library_gaps::Copy(first, last, text, static_cast<std::size_t>(length));
+        return Copy(first, last, text, static_cast<std::size_t>(length));
     }
     char digits[16];
     int exponent = 0;
-    const int count = library_gaps::ShortestDigits(std::fabs(value), digits, exponent);
-    const int n = library_gaps::FixedForm(text, std::signbit(value), digits, count, exponent);
-    return library_gaps::Copy(first, last, text, static_cast<std::size_t>(n));
+    const int count = ShortestDigits(std::fabs(value), digits, exponent);
+    const int n = FixedForm(text, std::signbit(value), digits, count, exponent);
+    return Copy(first, last, text, static_cast<std::size_t>(n));
+}
+#else
+char* WriteShortest(char* first, char* last, float value) {
+    const auto result = std::to_chars(first, last, value);
+    return result.ec == std::errc{} ? result.ptr : nullptr;
 }
 
-} // namespace std
+char* WriteFixed(char* first, char* last, float value) {
+    const auto result = std::to_chars(first, last, value, std::chars_format::fixed);
+    return result.ec == std::errc{} ? result.ptr : nullptr;
+}
 #endif
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 20000
-namespace std {
-
-// The general format: an optional minus, digits with at most one point, an optional exponent.
-// Too large a value is out of range, and so is one too small to be anything but zero. Texts
-// longer than the buffer below (far longer than any line the game reads) are not taken.
-inline from_chars_result from_chars(const char* first, const char* last, float& value,
-                                    chars_format = chars_format::general) {
+#ifdef DICE_RACE_OWN_READ
+// Texts longer than the buffer below (far longer than any line the game reads) are not taken.
+NumberRead ReadNumber(const char* first, const char* last, float& value) {
     constexpr std::size_t Longest = 1023;
     const char* p = first;
     if (p < last && *p == '-') ++p;
@@ -155,7 +152,7 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
             break;
         }
     }
-    if (digits == 0) return {first, errc::invalid_argument};
+    if (digits == 0) return {first, NumberRead::Result::Invalid};
     if (p < last && (*p == 'e' || *p == 'E')) {
         const char* e = p + 1;
         if (e < last && (*e == '+' || *e == '-')) ++e;
@@ -166,7 +163,7 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
         }
     }
     const auto length = static_cast<std::size_t>(p - first);
-    if (length > Longest) return {first, errc::invalid_argument};
+    if (length > Longest) return {first, NumberRead::Result::Invalid};
     char text[Longest + 1];
     std::memcpy(text, first, length);
     text[length] = '\0';
@@ -175,10 +172,35 @@ inline from_chars_result from_chars(const char* first, const char* last, float& 
     const float read = std::strtof(text, nullptr);
     const bool range = errno == ERANGE;
     errno = saved;
-    if (range && (std::isinf(read) || read == 0)) return {p, errc::result_out_of_range};
+    if (range && (std::isinf(read) || read == 0)) return {p, NumberRead::Result::OutOfRange};
     value = read;
-    return {p, errc{}};
+    return {p, NumberRead::Result::Ok};
+}
+#else
+NumberRead ReadNumber(const char* first, const char* last, float& value) {
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) return {end, NumberRead::Result::OutOfRange};
+    if (error != std::errc{}) return {end, NumberRead::Result::Invalid};
+    return {end, NumberRead::Result::Ok};
+}
+#endif
+
+std::uint32_t BitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-} // namespace std
-#endif
+std::uint64_t BitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float FloatFromBits(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace screen
