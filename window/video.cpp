@@ -131,14 +131,26 @@ void Video::upload(const screen::Screen& s) {
         SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
         picture_w_ = s.width;
         picture_h_ = s.height;
+        uploaded_ = false;
     }
+    // Only the rows that changed since the last upload go to the texture.
+    int first = s.height, last = -1;
+    std::array<std::uint32_t, screen::MaxWidth> line;
     for (int y = 0; y < s.height; ++y) {
         const screen::Colour* in = s.row(y);
-        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
         for (int x = 0; x < s.width; ++x)
-            out[x] = screen::Palette[in[x] & 15];
+            line[static_cast<std::size_t>(x)] = screen::Palette[in[x] & 15];
+        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+        if (uploaded_ && std::equal(out, out + s.width, line.begin())) continue;
+        std::copy(line.begin(), line.begin() + s.width, out);
+        first = std::min(first, y);
+        last = y;
     }
-    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), s.width * 4);
+    uploaded_ = true;
+    if (last < 0) return;
+    const SDL_Rect rows{0, first, s.width, last - first + 1};
+    SDL_UpdateTexture(picture_, &rows, rgb_.data() + static_cast<std::ptrdiff_t>(first) * s.width,
+                      s.width * 4);
 }
 
 // Draws the picture into the viewport. Whole factors are nearest-neighbour, exactly. Any other

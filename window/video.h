@@ -63,6 +63,7 @@ class Video {
     SDL_Texture* picture_ = nullptr;  // the screen at one texel a pixel
     SDL_Texture* upscaled_ = nullptr; // the screen at whole factors, for the last smooth step
     int picture_w_ = 0, picture_h_ = 0;
+    bool uploaded_ = false; // the texture holds what rgb_ does
     int upscaled_w_ = 0, upscaled_h_ = 0;
     bool targets_ = false; // render targets work
     // Without a graphics card the picture is scaled here, straight into the window's own
