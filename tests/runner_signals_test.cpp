@@ -63,17 +63,12 @@ TEST(ReplayCommand, ASignalLeavesNoHalfFile) {
         TempFolder folder;
         const std::string trace = (folder / "trace.jsonl").string();
         const std::string wav = (folder / "sound.wav").string();
-        // The run polls for ever at the first dice.
-        const char* argv[] = {DICE_RACE_REPLAY,
-                              "--type",
-                              "xT1{Enter}ana{Enter}",
-                              "--poll-limit",
-                              "18446744073709551615",
-                              "--trace",
-                              trace.c_str(),
-                              "--wav",
-                              wav.c_str(),
-                              nullptr};
+        // Forty answers the computer question asks again at make records enough to pass the
+        // trace's buffer; then the run polls for ever at the first dice.
+        const std::string script = "x" + std::string(40, 'q') + "T1{Enter}ana{Enter}";
+        const char* argv[] = {
+            DICE_RACE_REPLAY, "--type",      script.c_str(), "--poll-limit", "18446744073709551615",
+            "--trace",        trace.c_str(), "--wav",        wav.c_str(),    nullptr};
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         for (const int fd : {0, 1, 2})

@@ -47,8 +47,11 @@ echo "package: $deb ($(du -k "$deb" | cut -f1) kB)"
 [ "$mode" = check ] || exit 0
 
 echo "== lintian"
-# Lintian's hints for information (I:) are shown, its errors and warnings fail.
-lintian --info --display-info --fail-on error,warning "$deb" 2>&1 | { grep -v 'root privileges' || true; }
+# Its errors and warnings fail, and so do the hardening hints it only counts as information
+# (no fortified functions, no bindnow).
+lintian --info --display-info --fail-on error,warning "$deb" 2>&1 |
+    { grep -v 'root privileges' || true; } | tee "$build_dir/lintian.log"
+! grep -q '^I: .*hardening-' "$build_dir/lintian.log" || fail "lintian finds hardening missing"
 
 ! dpkg-deb -f "$deb" Description | grep -q '&[a-z]*;' ||
     fail "the description holds an XML entity (CPack's for a quote)"
