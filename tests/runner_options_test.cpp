@@ -21,6 +21,8 @@ std::string SeedRead(const std::string& text, double& seed) {
     return message.empty() ? "(refused without a message)" : message;
 }
 
+// The long texts are built with append, not a literal + a string: GCC 12 warns falsely of
+// overlapping copies in that operator+ at -O2 and above (GCC bug 105651).
 TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
     const struct {
         std::string text;
@@ -34,8 +36,8 @@ TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
         {"0001.2500", 1.25},
         {"1E+2", 100},
         {"12345678901234567890123456789", 1.2345678901234568e28},
-        {"1" + std::string(300, '0'), 1e300},
-        {"0." + std::string(5000, '0') + "1", 0}, // too small for a double: 0
+        {std::string("1").append(300, '0'), 1e300},
+        {std::string("0.").append(5000, '0').append("1"), 0}, // too small for a double: 0
         {"1e-400", 0},
         {"-1e-400", -0.0},
         {"4.9e-324", 4.9e-324}, // the least double there is, not rounded away
@@ -52,7 +54,7 @@ TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
     } refused[] = {
         {"1e309", "beyond the range of a double"},
         {"-1e309", "beyond the range of a double"},
-        {"1" + std::string(400, '0'), "beyond the range of a double"},
+        {std::string("1").append(400, '0'), "beyond the range of a double"},
         {"", "not a number"},
         {"+", "not a number"},
         {".", "not a number"},
@@ -72,7 +74,8 @@ TEST(Options, TheSeedIsAnyDecimalNumberNearestADouble) {
         const std::string message = SeedRead(c.text, seed);
         EXPECT_NE(message.find("--seed: "), std::string::npos) << c.text << ": " << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << c.text << ": " << message;
-        EXPECT_NE(message.find("\"" + c.text.substr(0, 40)), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string("\"").append(c.text, 0, 40)), std::string::npos)
+            << message;
     }
 }
 

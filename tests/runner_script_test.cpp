@@ -3,6 +3,7 @@
 #include "runner/key_script.h"
 #include "screen/machine.h"
 #include "tests/runner_support.h"
+#include "tests/sanitizers.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -174,6 +175,9 @@ TEST(Headless, AWaitHoldsTheNextKeyBackFromPollsOnly) {
 
 // A long wait's count reaches the trace whole, past where a 32-bit count would stop.
 TEST(Headless, AWaitBeyondThirtyTwoBitsIsCountedWhole) {
+    if (test_build::UnderAddressSanitizer)
+        GTEST_SKIP()
+            << "2^31 polls take many minutes under the sanitizers; the plain build counts them";
     const std::uint64_t wait = std::uint64_t{1} << 31 | 2;
     const std::vector<ScriptKey> keys = {{Key::character('a'), wait}};
     screen::HeadlessBackend backend(keys, 0);

@@ -1,6 +1,7 @@
 // The runner under limits and signals: out of memory, a file-size limit, a kill while it
 // writes.
 #include "tests/runner_support.h"
+#include "tests/sanitizers.h"
 
 #include <csignal>
 #include <cstring>
@@ -17,13 +18,8 @@ namespace fs = std::filesystem;
 
 // Out of memory is a fault of the run like any other: one line and status 1, nothing written.
 TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#endif
-#endif
+    if (test_build::UnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
     TempFolder folder;
     const fs::path script = folder / "script.txt";
     std::ofstream(script) << std::string(runner::MaxScriptBytes - 1, 'a');
