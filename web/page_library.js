@@ -26,6 +26,8 @@ mergeInto(LibraryManager.library, {
       soundHash: 0x811C9DC5, // FNV-1a of their 16-bit values, low byte first
       ended: false,
       runs: 1,           // games started from the title
+      firstPaint: null,  // when the first picture was painted (ms of the page's clock)
+      paints: null,      // [when, hash of the picture] for each paint, while a test asks
     },
 
     init: function() {
@@ -39,6 +41,8 @@ mergeInto(LibraryManager.library, {
         if (!hold) Page.wakeKeyWaiter();
       };
       state.toggleFullscreen = Page.toggleFullscreen;
+      // A test that measures the page's pace sets diceRacePaints before the page loads.
+      if (window.diceRacePaints) state.paints = [];
       window.diceRace = state;
       const button = document.getElementById('fullscreen');
       if (button) {
@@ -194,6 +198,14 @@ mergeInto(LibraryManager.library, {
     }
     Page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     Page.context.putImageData(Page.image, 0, 0);
+    const now = performance.now();
+    if (Page.state.firstPaint === null) Page.state.firstPaint = now;
+    if (Page.state.paints) {
+      let hash = 0x811C9DC5;
+      for (let i = rgba >> 2, end = i + width * height; i < end; ++i)
+        hash = Math.imul(hash ^ HEAPU32[i], 0x01000193);
+      Page.state.paints.push([now, hash >>> 0]);
+    }
   },
 
   dice_page_wait_frame__deps: ['$Page'],

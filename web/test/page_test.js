@@ -224,7 +224,7 @@ function startServer(dir) {
   });
 }
 
-test('the page against the runner', async (t) => {
+async function againstTheRunner(t) {
   assert.ok(pageDir && fs.existsSync(path.join(pageDir, 'index.html')), 'the page is built');
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-'));
   const {records, samples, soundHash} = runReplay(work);
@@ -358,7 +358,7 @@ test('the page against the runner', async (t) => {
     server.kill();
     fs.rmSync(work, {recursive: true, force: true});
   }
-});
+}
 
 // A game played with a touch screen's means: the title and the dice by taps (a blank), the
 // answers by on-screen keys, the name by the text field, as an on-screen keyboard types it.
@@ -382,7 +382,7 @@ async function openPage(browser, origin, options) {
   return {context, page, errors};
 }
 
-test('text from input methods and on-screen keyboards', async (t) => {
+async function textFromInputMethods(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -431,7 +431,7 @@ test('text from input methods and on-screen keyboards', async (t) => {
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
   }
-});
+}
 
 // Delivers keys as a touch screen's player gives them: a blank by a tap on the picture, the
 // answers by the on-screen keys, other characters by the system's keyboard (the on-screen key
@@ -461,8 +461,7 @@ async function touchKeys(page, keys) {
   await flush();
 }
 
-// The two at once: they wait for no clock, only for the game's reads.
-test('a phone, upright and sideways, played by touch', {concurrency: true}, async (t) => {
+async function phoneByTouch(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -526,7 +525,7 @@ test('a phone, upright and sideways, played by touch', {concurrency: true}, asyn
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
   }
-});
+}
 
 // Pixels of a PNG as [red, green, blue, alpha].
 function pngPixels(file) {
@@ -536,7 +535,7 @@ function pngPixels(file) {
   return {width: png.width, height: png.height, pixels};
 }
 
-test('installable, and offline after one visit', async (t) => {
+async function installableAndOffline(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -598,6 +597,105 @@ test('installable, and offline after one visit', async (t) => {
       await assertSamePicture(page, shot(reads[4].n), 'the first board, offline');
       assert.deepEqual(errors, []);
     });
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+}
+
+// The title's stretches between pauses (no new picture for half a second), as painted: how
+// long each took and the pictures it showed.
+function slides(paints) {
+  const out = [];
+  let start = 0;
+  for (let i = 1; i <= paints.length; ++i) {
+    if (i === paints.length || paints[i][0] - paints[i - 1][0] > 500) {
+      out.push({seconds: (paints[i - 1][0] - paints[start][0]) / 1000, pictures: i - start});
+      start = i;
+    }
+  }
+  return out;
+}
+
+// The page with the processor slowed down `rate` times, measured: when its first picture came,
+// the title's slides, and, if asked, a die cycling for two seconds.
+async function measurePace(browser, origin, rate, reads) {
+  const context = await browser.newContext({viewport: {width: 800, height: 600}});
+  const page = await context.newPage();
+  await page.addInitScript(() => { window.diceRacePaints = true; });
+  page.cdp = await context.newCDPSession(page);
+  await page.cdp.send('Emulation.setCPUThrottlingRate', {rate});
+  await page.goto(`${origin}/?seed=${Seed}`);
+  await waitForRead(page, 60000);
+  const title = await page.evaluate(() => ({first: diceRace.firstPaint, paints: diceRace.paints}));
+  // The first stretch draws the title's start; the last is the picture at the wait.
+  const out = {firstPaintMs: title.first,
+               slides: slides(title.paints).slice(1).filter((s) => s.pictures > 1)};
+  if (reads) {
+    // Up to the name's Enter: then the first die cycles, waiting for its key.
+    for (let i = 0; i < 3; ++i) {
+      await typeAhead(page, reads[i].keys);
+      await waitForRead(page);
+    }
+    await typeAhead(page, reads[3].keys.slice(0, reads[3].keys.findIndex((key) => key.enter) + 1));
+    await page.waitForTimeout(300);
+    const die = await page.evaluate(() => new Promise((resolve) => {
+      const from = diceRace.paints.length;
+      const frames = [];
+      const tick = (time) => {
+        frames.push(time);
+        if (time - frames[0] < 2000) requestAnimationFrame(tick);
+        else resolve({frames, paints: diceRace.paints.slice(from)});
+      };
+      requestAnimationFrame(tick);
+    }));
+    // The display's frames, counting those that a busy page let pass without a callback.
+    const gaps = die.frames.slice(1).map((time, i) => time - die.frames[i]);
+    const period = gaps.slice().sort((a, b) => a - b)[gaps.length >> 1];
+    const shown = gaps.reduce((sum, gap) => sum + Math.max(1, Math.round(gap / period)), 0);
+    const painted = die.paints.filter(([time]) => time > die.frames[0] && time <= die.frames.at(-1));
+    let changed = 0;
+    for (let i = 1; i < painted.length; ++i) if (painted[i][1] !== painted[i - 1][1]) ++changed;
+    out.die = {frames: shown, newPictures: changed, periodMs: period};
+  }
+  await context.close();
+  return out;
+}
+
+// The browsers play at once: they wait for no clock, only for the game's reads. The pace is
+// measured after, alone.
+test('the page in headless Chromium', {concurrency: true}, async (t) => {
+  await Promise.all([
+    t.test('the page against the runner', againstTheRunner),
+    t.test('text from input methods and on-screen keyboards', textFromInputMethods),
+    t.test('a phone, upright and sideways, played by touch', {concurrency: true}, phoneByTouch),
+    t.test('installable, and offline after one visit', installableAndOffline),
+  ]);
+});
+
+test('a processor four times slower keeps the dice and the slides at their pace', async () => {
+  const touch = replayFor(TouchScript);
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const normal = await measurePace(browser, origin, 1);
+    const slow = await measurePace(browser, origin, 4, touch.reads);
+    console.log(`# pace: first picture after ${normal.firstPaintMs.toFixed(0)} ms ` +
+                `(${slow.firstPaintMs.toFixed(0)} ms at 4x slower); slides ` +
+                normal.slides.map((s) => `${s.seconds.toFixed(2)} s/${s.pictures}`).join(', ') +
+                ' vs ' + slow.slides.map((s) => `${s.seconds.toFixed(2)} s/${s.pictures}`).join(', ') +
+                `; die at 4x slower: ${slow.die.newPictures} new values in ${slow.die.frames} frames ` +
+                `of ${slow.die.periodMs.toFixed(1)} ms`);
+    assert.equal(slow.slides.length, normal.slides.length);
+    slow.slides.forEach((s, i) => {
+      assert.ok(Math.abs(s.seconds / normal.slides[i].seconds - 1) < 0.03, `slide ${i + 1} at its rate`);
+      assert.ok(s.pictures >= normal.slides[i].pictures * 0.97, `slide ${i + 1} as smooth`);
+    });
+    // Every frame of the display shows the die's next value (a frame or two may slip).
+    assert.ok(slow.die.frames > 100, `${slow.die.frames} frames in two seconds`);
+    assert.ok(slow.die.newPictures >= slow.die.frames - 2,
+              `${slow.die.newPictures} new values in ${slow.die.frames} frames`);
   } finally {
     await browser.close();
     server.kill();
