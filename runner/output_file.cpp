@@ -49,7 +49,7 @@ int EnterPendingName(const char* path) {
     for (std::size_t i = 0; i < pending_names.size(); ++i) {
         PendingName& entry = pending_names[i];
         if (entry.used.load()) continue;
-        std::strcpy(entry.path.data(), path);
+        std::memcpy(entry.path.data(), path, std::strlen(path) + 1); // its length checked above
         entry.used.store(true);
         return static_cast<int>(i);
     }

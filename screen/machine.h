@@ -78,7 +78,7 @@ class Machine {
     explicit Machine(Backend& backend);
 
     // --- graphics (screen.cpp, line.cpp, circle.cpp, paint.cpp, draw.cpp, image.cpp) ---
-    void SCREEN(int mode); // 12 or 7
+    void SCREEN(int number); // 12 or 7
     void CLS();
     void PSET(float x, float y, int colour);
     void PSET(float x, float y); // in the current colour

@@ -60,6 +60,7 @@ TEST(BackendContract, KeysArrivingWhileTheMachineSleepsWaitInItsOwnBuffer) {
 
     // A copy of the machine takes the keys from then on, into its own buffer.
     auto copy = std::make_unique<screen::Machine>(*machine);
+    // cppcheck-suppress unreadVariable ; the backend reads it in the copy's pause
     backend.type_on_sleep = {screen::Key::character('b')};
     copy->pause(1);
     EXPECT_TRUE(machine->keys().empty());

@@ -47,7 +47,9 @@ TEST(FrameClock, SleepsCutShortNeverPushTheNextFrameFurtherAway) {
     for (double when : clock.sleeps)
         EXPECT_LE(when, 5.1 + 1e-9);
 
+    // cppcheck-suppress unreadVariable ; the machine's frame clock reads the backend's clock
     clock.sleeps_take_their_time = true;
+    // cppcheck-suppress unreadVariable
     clock.now = 2; // set back
     clock.sleeps.clear();
     machine->frame(10);

@@ -85,14 +85,14 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
     std::ofstream(script) << "ab\n  {Foo}\n";
     // A sparse file far beyond the longest script.
     const fs::path huge = folder / "huge.txt";
-    std::ofstream{huge};
+    std::ofstream(huge).close();
     fs::resize_file(huge, std::uintmax_t{2} << 30);
     const std::string bound = std::to_string(runner::MaxScriptBytes);
     const std::string past_bound = std::to_string(runner::MaxScriptBytes + 1);
     struct Case {
         std::string arguments;
         std::string says;
-        std::string before = "";
+        std::string before{};
     };
     const Case cases[] = {
         {"", "exactly one of --keys"},

@@ -39,9 +39,9 @@ TEST(ReplayCommand, AFileSizeLimitIsAWriteFault) {
     for (const std::string output : {"--trace", "--wav", "--shots"}) {
         const std::string path = (folder / "out").string() + (output == "--shots" ? "/" : "");
         // The shell's blocks are 512 bytes: more than a picture's header, less than a picture.
-        const Outcome outcome =
-            RunReplay(folder, "--keys '" + script.string() + "' " + output + " '" + path + "'", "",
-                      "ulimit -f 2;");
+        std::string arguments = "--keys '" + script.string() + "' ";
+        arguments.append(output).append(" '").append(path).append("'");
+        const Outcome outcome = RunReplay(folder, arguments, "", "ulimit -f 2;");
         EXPECT_EQ(outcome.status, 1) << output;
         EXPECT_TRUE(outcome.standard_error.starts_with("dice-race-replay: cannot write " + path))
             << output << ": " << outcome.standard_error;

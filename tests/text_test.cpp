@@ -13,7 +13,6 @@
 namespace {
 
 using screen::Key;
-using screen::Machine;
 using screen::PrintEnd;
 using screen::ScriptKey;
 

@@ -22,6 +22,6 @@ bool HasAvx2();
 
 // The picture in GET's layout, its top left at `at`, cut off at the screen's edges. False (and
 // nothing put) when the picture is shorter than its header says, empty, or off the screen.
-bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> picture, PutWay way);
+bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, PutWay way);
 
 } // namespace screen

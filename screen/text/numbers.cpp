@@ -29,7 +29,7 @@ namespace screen {
 namespace {
 
 #ifdef DICE_RACE_OWN_WRITE
-char* Copy(char* first, char* last, const char* text, std::size_t length) {
+char* Copy(char* first, const char* last, const char* text, std::size_t length) {
     if (static_cast<std::size_t>(last - first) < length) return nullptr;
     std::memcpy(first, text, length);
     return first + length;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Where npm cannot fetch the page test's modules (here an offline npm with an empty cache), that
 # test is skipped, status 77 and one line saying why, and does not fail.
-#   tests/web_offline_test.sh SCRATCH_FOLDER
+#   tests/web_without_npm_test.sh SCRATCH_FOLDER
 set -u
 dir=$1
 rm -rf "$dir"
