@@ -8,12 +8,6 @@
 
 namespace window {
 
-void EventPump::toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    video_.redraw();
-}
-
 void EventPump::type_text(std::string_view utf8) {
     while (!utf8.empty()) {
         std::size_t length = 1;
@@ -33,7 +27,7 @@ void EventPump::handle(const SDL_Event& event) {
         const SDL_Keysym& keysym = event.key.keysym;
         const KeyOutcome outcome = TranslateKeyPress({keysym.sym, keysym.scancode, keysym.mod});
         if (outcome.action == KeyOutcome::Action::ToggleFullscreen) {
-            if (!event.key.repeat) toggle_fullscreen();
+            if (!event.key.repeat) video_.toggle_fullscreen();
         } else if (outcome.action == KeyOutcome::Action::Type) {
             type_(outcome.key);
         }
@@ -45,9 +39,11 @@ void EventPump::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
             video_.redraw();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            video_.resized();
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_MOVED:

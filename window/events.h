@@ -16,8 +16,8 @@ class EventPump {
   public:
     // `type` takes each key as it arrives, also while the machine is not asking for one (during
     // a frame's wait, a pause, a note).
-    EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
-        : window_(window), video_(video), type_(std::move(type)) {}
+    EventPump(Video& video, std::function<void(screen::Key)> type)
+        : video_(video), type_(std::move(type)) {}
 
     // Handles every event that has arrived. Closing the window ends the program (ProgramEnd).
     void handle_pending();
@@ -27,9 +27,7 @@ class EventPump {
   private:
     void handle(const SDL_Event& event);
     void type_text(std::string_view utf8);
-    void toggle_fullscreen();
 
-    SDL_Window* window_;
     Video& video_;
     std::function<void(screen::Key)> type_;
 };

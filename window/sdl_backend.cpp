@@ -6,6 +6,7 @@
 #include "window/speaker.h"
 #include "window/video.h"
 #include "window/window_open.h"
+#include "window/x11.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -43,7 +44,7 @@ struct SdlBackend::Impl {
     Speaker speaker;
 
     Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
-        : window{w}, video(std::move(v)), events(w, *video, std::move(type)) {}
+        : window{w}, video(std::move(v)), events(*video, std::move(type)) {}
 
     // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
     void wait_events(double seconds) {
@@ -83,6 +84,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Open() {
         return nullptr;
     }
     SDL_ShowWindow(window);
+    EndOnLostDisplay(window);
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(window, std::move(video)));
 }

@@ -5,8 +5,16 @@
 
 namespace window {
 
+namespace {
+// Sized to follow the picture down as well as up.
+template <typename T> void Fit(std::vector<T>& v, std::size_t size) {
+    v.resize(size);
+    if (v.capacity() > size * 2) v.shrink_to_fit();
+}
+} // namespace
+
 void SharpScaler::Plan(int source, int target, std::vector<Tap>& taps) {
-    taps.resize(static_cast<std::size_t>(target));
+    Fit(taps, static_cast<std::size_t>(target));
     const int factor = std::max(1, target / source);
     const int texels = source * factor; // the whole-factor enlargement
     for (int x = 0; x < target; ++x) {
@@ -44,11 +52,18 @@ void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* 
 
 SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height) {
     if (width <= 0 || height <= 0) return {};
+    Fit(out_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return update(screen, width, height, out_.data(), width);
+}
+
+SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height,
+                                      std::uint32_t* into, std::ptrdiff_t pitch) {
+    if (width <= 0 || height <= 0) return {};
     if (screen.width != source_w_ || width != target_w_) {
         source_w_ = screen.width, target_w_ = width;
         Plan(source_w_, target_w_, columns_);
-        upper_.resize(static_cast<std::size_t>(width));
-        lower_.resize(static_cast<std::size_t>(width));
+        Fit(upper_, static_cast<std::size_t>(width));
+        Fit(lower_, static_cast<std::size_t>(width));
         valid_ = false;
     }
     if (screen.height != source_h_ || height != target_h_) {
@@ -56,7 +71,6 @@ SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, i
         Plan(source_h_, target_h_, rows_);
         valid_ = false;
     }
-    out_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto row_bytes = static_cast<std::size_t>(source_w_);
     for (int y = 0; y < source_h_; ++y) {
         const screen::Colour* now = screen.row(y);
@@ -77,7 +91,7 @@ SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, i
             continue;
         band.first = std::min(band.first, y);
         last = y;
-        std::uint32_t* line = out_.data() + static_cast<std::ptrdiff_t>(y) * width;
+        std::uint32_t* line = into + static_cast<std::ptrdiff_t>(y) * pitch;
         if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
             // Most rows show one screen row alone: straight to the output.
             blend_row(screen, tap.a, line);

@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +25,14 @@ class SharpScaler {
     // call are drawn again: an animation changes a small part of the screen, and at its pace
     // redrawing the rest would be most of the window's work.
     Band update(const screen::Screen& screen, int width, int height);
+    // The same, drawn into the caller's pixels, `pitch` pixels from one row to the next (a
+    // window's own surface, so that no picture of the window's size is kept here). Rows that
+    // did not change are left as they are: the caller invalidates when they are lost.
+    Band update(const screen::Screen& screen, int width, int height, std::uint32_t* into,
+                std::ptrdiff_t pitch);
     // The rows the last update drew.
     Band changed() const { return band_; }
+    // The picture of the update that kept it here.
     const std::uint32_t* pixels() const { return out_.data(); }
     // The next update draws everything.
     void invalidate() { valid_ = false; }

@@ -10,8 +10,32 @@ Speaker::~Speaker() {
     if (device_) SDL_CloseAudioDevice(device_);
 }
 
+namespace {
+
+void Unsaid(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints each step of a failed open on standard error itself (eight lines for a machine
+// without a card), where the game says one thing about it. Its printing is turned off in the
+// library SDL loads, found at run time, so that the game links to no ALSA of its own.
+void QuietenAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    if (!alsa) {
+        SDL_ClearError();
+        return;
+    }
+    using SetHandler = int (*)(Handler);
+    if (const auto set =
+            reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler")))
+        set(Unsaid);
+    // The library stays loaded: its handler is now ours.
+}
+
+} // namespace
+
 void Speaker::open() {
     tried_ = true;
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
         want.freq = screen::SampleRate;

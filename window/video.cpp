@@ -1,6 +1,7 @@
 #include "window/video.h"
 
 #include "screen/screen.h"
+#include "window/x11.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,30 +42,32 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 std::unique_ptr<Video> Video::Open(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    bool on_processor = false;
     if (renderer && DrawsOnTheProcessor(renderer)) {
+        // Scaled here into the window's surface: the display's own memory, no renderer between.
         SDL_DestroyRenderer(renderer);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        on_processor = true;
+        if (SDL_GetWindowSurface(window))
+            return std::unique_ptr<Video>(new Video(window, nullptr, true));
+        renderer = nullptr;
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Video>(new Video(window, renderer, on_processor));
+    return std::unique_ptr<Video>(new Video(window, renderer, false));
 }
 
 Video::Video(SDL_Window* window, SDL_Renderer* renderer, bool on_processor)
     : window_(window), renderer_(renderer),
-      targets_(SDL_RenderTargetSupported(renderer) == SDL_TRUE), on_processor_(on_processor) {
+      targets_(renderer && SDL_RenderTargetSupported(renderer) == SDL_TRUE),
+      on_processor_(on_processor) {
     read_refresh_rate();
 }
 
 Video::~Video() {
     destroy_textures();
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
 void Video::offer(const screen::Screen& screen) {
@@ -76,7 +79,7 @@ void Video::offer(const screen::Screen& screen) {
 void Video::device_reset() {
     destroy_textures();
     offered_ = true;
-    redraw_ = true;
+    resized();
 }
 
 void Video::read_refresh_rate() {
@@ -92,20 +95,31 @@ void Video::present_if_due(double now) {
 
 void Video::present(double now) {
     if (!shown_) return;
-    if (offered_ && !on_processor_) upload(*shown_);
-    draw_picture();
-    SDL_RenderPresent(renderer_);
+    if (on_processor_) {
+        present_on_surface();
+    } else {
+        if (offered_) upload(*shown_);
+        draw_picture();
+        SDL_RenderPresent(renderer_);
+    }
     pacer_.presented(now);
     offered_ = false;
     redraw_ = false;
+    if (toggle_) {
+        toggle_ = false;
+        if (!AskFullscreenToggle(window_)) {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        redraw_ = true;
+    }
 }
 
 void Video::destroy_textures() {
     if (picture_) SDL_DestroyTexture(picture_);
     if (upscaled_) SDL_DestroyTexture(upscaled_);
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    picture_ = upscaled_ = scaled_ = nullptr;
-    picture_w_ = picture_h_ = upscaled_w_ = upscaled_h_ = scaled_w_ = scaled_h_ = 0;
+    picture_ = upscaled_ = nullptr;
+    picture_w_ = picture_h_ = upscaled_w_ = upscaled_h_ = 0;
 }
 
 void Video::upload(const screen::Screen& s) {
@@ -117,14 +131,26 @@ void Video::upload(const screen::Screen& s) {
         SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
         picture_w_ = s.width;
         picture_h_ = s.height;
+        uploaded_ = false;
     }
+    // Only the rows that changed since the last upload go to the texture.
+    int first = s.height, last = -1;
+    std::array<std::uint32_t, screen::MaxWidth> line;
     for (int y = 0; y < s.height; ++y) {
         const screen::Colour* in = s.row(y);
-        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
         for (int x = 0; x < s.width; ++x)
-            out[x] = screen::Palette[in[x] & 15];
+            line[static_cast<std::size_t>(x)] = screen::Palette[in[x] & 15];
+        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
+        if (uploaded_ && std::equal(out, out + s.width, line.begin())) continue;
+        std::copy(line.begin(), line.begin() + s.width, out);
+        first = std::min(first, y);
+        last = y;
     }
-    SDL_UpdateTexture(picture_, nullptr, rgb_.data(), s.width * 4);
+    uploaded_ = true;
+    if (last < 0) return;
+    const SDL_Rect rows{0, first, s.width, last - first + 1};
+    SDL_UpdateTexture(picture_, &rows, rgb_.data() + static_cast<std::ptrdiff_t>(first) * s.width,
+                      s.width * 4);
 }
 
 // Draws the picture into the viewport. Whole factors are nearest-neighbour, exactly. Any other
@@ -138,10 +164,6 @@ void Video::draw_picture() {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (on_processor_) {
-        draw_scaled_here(view);
-        return;
-    }
     if (!picture_ || view.w <= 0 || view.h <= 0) return;
     const int fx = std::max(1, view.w / picture_w_), fy = std::max(1, view.h / picture_h_);
     const bool whole = fx * picture_w_ == view.w && fy * picture_h_ == view.h;
@@ -155,27 +177,46 @@ void Video::draw_picture() {
     SDL_RenderCopy(renderer_, upscaled_, nullptr, &view);
 }
 
-void Video::draw_scaled_here(const SDL_Rect& view) {
-    if (!shown_ || view.w <= 0 || view.h <= 0) return;
-    if (!scaled_ || scaled_w_ != view.w || scaled_h_ != view.h) {
-        if (scaled_) SDL_DestroyTexture(scaled_);
-        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    view.w, view.h);
-        scaled_w_ = scaled_ ? view.w : 0;
-        scaled_h_ = scaled_ ? view.h : 0;
-        if (!scaled_) return;
+// The picture scaled into the window's surface, the bars around it black; only the rows that
+// changed go to the display, unless the surface is new or the window was exposed.
+void Video::present_on_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const SDL_Rect view = Viewport(surface->w, surface->h);
+    const bool fresh = fresh_ || surface->w != surface_w_ || surface->h != surface_h_;
+    surface_w_ = surface->w, surface_h_ = surface->h;
+    if (fresh) {
+        SDL_FillRect(surface, nullptr, 0);
         scaler_.invalidate();
+        fresh_ = false;
     }
-    scaler_.update(*shown_, view.w, view.h);
-    const int first = scaler_.changed().first, count = scaler_.changed().count;
-    if (count > 0) {
-        SDL_Rect rows;
-        rows.x = 0, rows.y = first, rows.w = view.w, rows.h = count;
-        SDL_UpdateTexture(scaled_, &rows,
-                          scaler_.pixels() + static_cast<std::ptrdiff_t>(first) * view.w,
-                          view.w * 4);
+    SharpScaler::Band band;
+    if (view.w > 0 && view.h > 0 && SDL_LockSurface(surface) == 0) {
+        const Uint32 format = surface->format->format;
+        auto* corner = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(view.y) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(view.x) * surface->format->BytesPerPixel;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            band = scaler_.update(*shown_, view.w, view.h, reinterpret_cast<std::uint32_t*>(corner),
+                                  surface->pitch / 4);
+        } else {
+            // A display of another depth: scaled at 32 bits, then converted row by row.
+            band = scaler_.update(*shown_, view.w, view.h);
+            if (band.count > 0)
+                SDL_ConvertPixels(
+                    view.w, band.count, SDL_PIXELFORMAT_RGB888,
+                    scaler_.pixels() + static_cast<std::ptrdiff_t>(band.first) * view.w, view.w * 4,
+                    format, corner + static_cast<std::ptrdiff_t>(band.first) * surface->pitch,
+                    surface->pitch);
+        }
+        SDL_UnlockSurface(surface);
     }
-    SDL_RenderCopy(renderer_, scaled_, nullptr, &view);
+    if (fresh || redraw_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (band.count > 0) {
+        const SDL_Rect rows{view.x, view.y + band.first, view.w, band.count};
+        SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+    }
 }
 
 bool Video::ensure_upscaled(int w, int h) {

@@ -23,10 +23,21 @@ class Video {
 
     // The newest picture, shown at the display's next refresh.
     void offer(const screen::Screen& screen);
-    // The window must be drawn again (exposed, resized, its targets lost).
+    // The window must be shown again (exposed, restored, its targets lost).
     void redraw() { redraw_ = true; }
+    // The window changed size: what was drawn for it is gone.
+    void resized() {
+        fresh_ = true;
+        redraw_ = true;
+    }
     // The renderer lost its textures.
     void device_reset();
+    // Fullscreen on or off, after the next present. At most one switch a displayed frame is
+    // taken, two presses within one cancelling out: outside X a switch waits on the system.
+    void toggle_fullscreen() {
+        toggle_ = !toggle_;
+        redraw_ = true;
+    }
     // The window moved, perhaps to a display of another refresh rate.
     void read_refresh_rate();
 
@@ -44,27 +55,30 @@ class Video {
     void destroy_textures();
     void upload(const screen::Screen& s);
     void draw_picture();
-    void draw_scaled_here(const SDL_Rect& view);
+    void present_on_surface();
     bool ensure_upscaled(int w, int h);
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;          // null where the picture is scaled here
     SDL_Texture* picture_ = nullptr;  // the screen at one texel a pixel
     SDL_Texture* upscaled_ = nullptr; // the screen at whole factors, for the last smooth step
     int picture_w_ = 0, picture_h_ = 0;
+    bool uploaded_ = false; // the texture holds what rgb_ does
     int upscaled_w_ = 0, upscaled_h_ = 0;
     bool targets_ = false; // render targets work
-    // Without a graphics card the picture is scaled here, into a texture the viewport's size.
+    // Without a graphics card the picture is scaled here, straight into the window's own
+    // surface, and only the rows that changed are sent to the display.
     bool on_processor_ = false;
     SharpScaler scaler_;
-    SDL_Texture* scaled_ = nullptr;
-    int scaled_w_ = 0, scaled_h_ = 0;
+    bool fresh_ = true; // the window's surface is new: all of it is to be drawn
+    int surface_w_ = 0, surface_h_ = 0;
 
     // The screen as the machine last offered it.
     screen::Screen last_;
     const screen::Screen* shown_ = nullptr; // &last_ once there is one
     bool offered_ = false;                  // a picture awaits its turn at the display
     bool redraw_ = false;                   // the window needs drawing again (exposed, resized)
+    bool toggle_ = false;                   // fullscreen is to be switched after the next present
     PresentPacer pacer_;
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb_{};

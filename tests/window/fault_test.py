@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Faults around the real dice-race in an X server, in whole games: no sound device, a sound
-device that fails mid-game, signals in the middle of a race, and a flood of keys typed ahead.
+device that fails mid-game, signals in the middle of a race, a flood of keys typed ahead, and
+the display's connection lost.
 Each must meet a calm outcome: the game plays on, says at most one thing about it, and ends with
 status 0. (No display at all is window_test.py's no_display.)
 
@@ -109,6 +110,19 @@ def case_signal_in_race(args, number):
                 raise Failure(f"ended with status {status}")
 
 
+def case_lost_display(args):
+    """The X server gone while the game runs: one line of the game's own, and status 1."""
+    with tempfile.TemporaryDirectory() as workdir:
+        with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
+            wait_title_wait(game, args.replay, workdir)
+            game.display.server.kill()
+            status = game.wait_exit(5)
+            messages = game.messages()
+            print(f"display lost: status {status}; standard error: {messages}")
+            if status != 1 or len(messages) != 1 or not messages[0].startswith("dice-race: "):
+                raise Failure("expected status 1 and one line of the game's own")
+
+
 def case_flood(args):
     """20,000 keys typed while the opening title runs: the buffer keeps what it holds, the
     computer question turns every one of them down, and the next key answers it. (The machine's
@@ -149,6 +163,7 @@ def main():
         "sigint_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGINT)),
         "sigterm_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGTERM)),
         "flood": case_needing_x(lambda: case_flood(args)),
+        "lost_display": case_needing_x(lambda: case_lost_display(args)),
     }
     return run_case(cases, args.case)
 

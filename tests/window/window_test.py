@@ -11,6 +11,7 @@ import contextlib
 import ctypes
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -363,6 +364,36 @@ def case_resized(args):
             print("opened at 1920x1440; exact at 1280x960; letterboxed at 1000x640 and 700x700")
 
 
+def resident_mb(process):
+    with open(f"/proc/{process.pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS")) / 1024
+
+
+def case_memory_resized(args):
+    """A window of 16384x12288 takes no more than the one picture of its size that the display
+    needs, and the memory goes back when the window shrinks again."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        with game_in_x(args, workdir) as game:
+            wait_for_picture(game, expected, "the title wait")
+            start = resident_mb(game.process)
+            sizes = []
+            for width, height in ((16384, 12288), (640, 480)):
+                game.display.run("xdotool", "windowsize", "--sync", game.window, str(width),
+                                 str(height))
+                time.sleep(1.5)  # drawn at its new size
+                sizes.append(resident_mb(game.process))
+            wait_for_picture(game, expected, "back at 640x480")
+            print(f"resident: {start:.0f} MB, {sizes[0]:.0f} MB at 16384x12288, "
+                  f"{sizes[1]:.0f} MB back at 640x480")
+            window_mb = 16384 * 12288 * 4 / 2**20
+            if sizes[0] > start + 1.25 * window_mb:
+                raise Failure("more than one picture of the window's size")
+            if sizes[1] > start + 50:
+                raise Failure("the memory did not go back")
+
+
 def case_close(args, how, when):
     """Closing the window, or a signal, ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
@@ -383,6 +414,59 @@ def case_close(args, how, when):
             if status != 0:
                 raise Failure(f"ended with status {status}")
             print(f"ended with status 0 in {time.monotonic() - start:.3f} s")
+
+
+def case_toggle_storm(args, how):
+    """Fullscreen switched 200 times as fast as keys go: the presses are folded, so closing the
+    window or a signal right after still ends the game within a second."""
+    with tempfile.TemporaryDirectory() as workdir:
+        with game_in_x(args, workdir) as game:
+            wait_title_wait(game, args.replay, workdir)
+            # Two milliseconds apart, or the presses would pass for a held key's repeats.
+            game.display.run("xdotool", "key", "--delay", "2", *["F11"] * 100,
+                             *["alt+Return"] * 100)
+            start = time.monotonic()
+            if how == "close":
+                game.send_close()
+            else:
+                game.process.send_signal(how)
+            status = game.wait_exit(1)
+            if status != 0:
+                raise Failure(f"ended with status {status}")
+            print(f"200 toggles, then ended with status 0 in {time.monotonic() - start:.3f} s")
+
+
+def case_fullscreen(args):
+    """Under a window manager, F11 fills the screen with the picture and Alt+Enter brings the
+    window back."""
+    if not shutil.which("evilwm"):
+        raise Skip("no window manager to test with (evilwm)")
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        display = Display()
+        manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=display.env(),
+                                   stderr=subprocess.DEVNULL)
+        game = None
+        try:
+            time.sleep(0.5)
+            game = Game(display, args.game, workdir)
+            wait_for_picture(game, expected, "the title wait")
+            for keys, size, exact in (("F11", (1024, 768), False), ("alt+Return", (640, 480), True)):
+                display.run("xdotool", "key", keys)
+                deadline = time.monotonic() + 5
+                while (game.screenshot().width, game.screenshot().height) != size:
+                    if time.monotonic() > deadline:
+                        raise Failure(f"{keys} did not make the window {size[0]}x{size[1]}")
+                    time.sleep(0.05)
+                wait_for_picture(game, expected, f"at {size[0]}x{size[1]}", exact=exact)
+            print("F11 filled the screen, Alt+Enter brought the window back")
+        finally:
+            if game:
+                game.kill()
+            manager.terminate()
+            manager.wait()
+            display.close()
 
 
 def case_close_during_play(args):
@@ -491,9 +575,10 @@ def case_title_and_icon(args):
 
 
 def case_no_display(args):
-    """No desktop at all, and a DISPLAY where no X server answers: one line each, in words."""
+    """No desktop at all, and a DISPLAY where no X server answers: one line each, in words.
+    XDG_RUNTIME_DIR is unset too, which the Wayland library would complain about on its own."""
     base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
     for extra, named in (({}, "DISPLAY and WAYLAND_DISPLAY are unset"),
                          ({"DISPLAY": ":9997"}, "DISPLAY=:9997")):
         result = subprocess.run([args.game], env={**base, **extra}, stdout=subprocess.PIPE,
@@ -533,18 +618,26 @@ def case_speaker(args):
 
 
 def case_no_speaker(args):
-    """No sound device: one notice, the notes take their time in silence, the game goes on."""
+    """No sound device: one notice, the notes take their time in silence, the game goes on.
+    The card ALSA is sent to does not exist, and no sound server answers: a driver that does
+    not exist, ALSA asked for by name, and SDL's own choice of driver."""
     display = Display()
+    nowhere = {"ALSA_CARD": "no-such-card", "PULSE_SERVER": "unix:/nonexistent",
+               "PIPEWIRE_REMOTE": "nonexistent"}
     try:
-        result = subprocess.run([args.play, "EFC"], env=display.env(
-            SDL_AUDIODRIVER="no-such-driver"), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=20, text=True)
-        lines = result.stderr.strip().splitlines()
-        print(f"status {result.returncode}, PLAY took {result.stdout.strip()} s, said {lines}")
-        if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
-            raise Failure("expected status 0 and one notice about the sound")
-        if not 1.3 < float(result.stdout) < 1.7:
-            raise Failure("the silent notes did not take their time")
+        for what, driver in (("no such driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
+                             ("ALSA", {"SDL_AUDIODRIVER": "alsa"}), ("SDL's choice", {})):
+            env = {k: v for k, v in display.env(**nowhere, **driver).items()
+                   if k != "SDL_AUDIODRIVER" or driver}
+            result = subprocess.run([args.play, "EFC"], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=20, text=True)
+            lines = result.stderr.strip().splitlines()
+            print(f"{what}: status {result.returncode}, PLAY took {result.stdout.strip()} s, "
+                  f"said {lines}")
+            if result.returncode != 0 or len(lines) != 1 or "sound" not in lines[0]:
+                raise Failure("expected status 0 and one notice about the sound")
+            if not 1.3 < float(result.stdout) < 1.7:
+                raise Failure("the silent notes did not take their time")
     finally:
         display.close()
 
@@ -578,11 +671,15 @@ def main():
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
         "ctrl_letters": lambda: case_ctrl_letters(args),
         "resized": lambda: case_resized(args),
+        "memory_resized": lambda: case_memory_resized(args),
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
         "close_in_line_input": lambda: case_close(args, "close", "line input"),
         "close_during_play": lambda: case_close_during_play(args),
+        "fullscreen": lambda: case_fullscreen(args),
+        "toggle_storm_close": lambda: case_toggle_storm(args, "close"),
+        "toggle_storm_sigterm": lambda: case_toggle_storm(args, signal.SIGTERM),
         "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
         "cpu_waiting": lambda: case_cpu(args, "waiting"),
         "cpu_animation": lambda: case_cpu(args, "animation"),
