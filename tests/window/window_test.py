@@ -394,6 +394,20 @@ def case_memory_resized(args):
                 raise Failure("the memory did not go back")
 
 
+def end_game(game, how, what):
+    """Closes the window (how == "close") or sends the signal `how`: the game must end with
+    status 0 within a second."""
+    start = time.monotonic()
+    if how == "close":
+        game.send_close()
+    else:
+        game.process.send_signal(how)
+    status = game.wait_exit(1)
+    if status != 0:
+        raise Failure(f"ended with status {status}")
+    print(f"{what}ended with status 0 in {time.monotonic() - start:.3f} s")
+
+
 def case_close(args, how, when):
     """Closing the window, or a signal, ends the game at once with status 0."""
     with tempfile.TemporaryDirectory() as workdir:
@@ -405,15 +419,7 @@ def case_close(args, how, when):
                 play_steps(game, args.replay, [" ", "n", "1"], workdir)
             else:
                 time.sleep(0.2)  # inside the opening title
-            start = time.monotonic()
-            if how == "close":
-                game.send_close()
-            else:
-                game.process.send_signal(how)
-            status = game.wait_exit(1)
-            if status != 0:
-                raise Failure(f"ended with status {status}")
-            print(f"ended with status 0 in {time.monotonic() - start:.3f} s")
+            end_game(game, how, "")
 
 
 def case_toggle_storm(args, how):
@@ -425,15 +431,7 @@ def case_toggle_storm(args, how):
             # Two milliseconds apart, or the presses would pass for a held key's repeats.
             game.display.run("xdotool", "key", "--delay", "2", *["F11"] * 100,
                              *["alt+Return"] * 100)
-            start = time.monotonic()
-            if how == "close":
-                game.send_close()
-            else:
-                game.process.send_signal(how)
-            status = game.wait_exit(1)
-            if status != 0:
-                raise Failure(f"ended with status {status}")
-            print(f"200 toggles, then ended with status 0 in {time.monotonic() - start:.3f} s")
+            end_game(game, how, "200 toggles, then ")
 
 
 def case_fullscreen(args):
