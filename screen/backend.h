@@ -28,8 +28,11 @@ class Backend {
     // another passes the connection on too.
     virtual void connect(KeyQueue* keys) { keys_ = keys; }
 
-    // Shows the screen as it stands now. The backend keeps what it needs of it (a copy, or the
-    // colours it shows) before returning: the machine draws on at once.
+    // Shows the screen as it stands now. The machine draws on as soon as this returns, so a
+    // backend that shows the picture later (at the display's next refresh) cannot just look at
+    // the screen then, with one exception: the machine shows what it drew before each call that
+    // can wait (take_keys, sound, sleep_until), so during those calls the screen is the one
+    // last presented. A backend may keep the reference for them, until the next present().
     virtual void present(const Screen& screen) = 0;
 
     // Lets in the keys that have arrived. UntilKey returns once the buffer holds a key.

@@ -1,6 +1,7 @@
 #pragma once
 // The screen itself: one byte a pixel, a colour index 0..15, in either of the two modes.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -11,11 +12,28 @@ using Colour = std::uint8_t;
 inline constexpr int MaxWidth = 640;
 inline constexpr int MaxHeight = 480;
 
+// Rows top to bottom of a screen; none when bottom < top.
+struct RowSpan {
+    int top = 0, bottom = -1;
+    bool empty() const { return bottom < top; }
+    void add(RowSpan rows) {
+        if (rows.empty()) return;
+        if (empty()) {
+            *this = rows;
+            return;
+        }
+        top = std::min(top, rows.top), bottom = std::max(bottom, rows.bottom);
+    }
+};
+
 struct Screen {
     int mode = 12; // 12: 640x480, 7: 320x200
     int width = 640;
     int height = 480;
     std::array<Colour, MaxWidth * MaxHeight> pixels{};
+    // The rows drawn on since the screen was last shown; a screen made by hand counts as drawn
+    // all over. A window need look no further for what changed.
+    RowSpan drawn{0, MaxHeight - 1};
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }

@@ -7,12 +7,15 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -546,5 +549,87 @@ TEST_F(Graphics, HugeCirclesDrawOnlyTheirPartOnTheScreen) {
     m->CIRCLE(320, 1000240, 1000000, 7);
     EXPECT_EQ(lit(), rectangle(0, 240, 639, 240));
 }
+
+} // namespace
+
+namespace {
+
+// One figure drawn on a screen just shown: the rows it changed all lie within the rows the
+// screen notes as drawn on, which the window alone compares and scales again.
+struct Figure {
+    const char* name;
+    std::function<void(screen::Machine&)> setup; // drawn before the screen is shown
+    std::function<void(screen::Machine&)> draw;
+};
+
+void PrintTo(const Figure& figure, std::ostream* out) {
+    *out << figure.name;
+}
+
+class DrawnRows : public testing::TestWithParam<Figure> {};
+
+TEST_P(DrawnRows, HoldEveryRowTheFigureChanged) {
+    test_rig::Rig rig;
+    screen::Machine& m = rig.m();
+    m.SCREEN(12);
+    if (GetParam().setup) GetParam().setup(m);
+    m.pause(0); // shown
+    EXPECT_TRUE(rig.screen().drawn.empty());
+    const auto before = std::make_unique<screen::Screen>(rig.screen());
+    GetParam().draw(m);
+    const screen::Screen& now = rig.screen();
+    int changed = 0;
+    for (int y = 0; y < now.height; ++y) {
+        if (std::equal(now.row(y), now.row(y) + now.width, before->row(y))) continue;
+        ++changed;
+        EXPECT_TRUE(y >= now.drawn.top && y <= now.drawn.bottom) << "row " << y;
+    }
+    EXPECT_GT(changed, 0);
+}
+
+const auto Circle = [](screen::Machine& m) { m.CIRCLE(320, 200, 50, 4); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, DrawnRows,
+    testing::Values(
+        Figure{"pixel", nullptr, [](screen::Machine& m) { m.PSET(5, 470, 2); }},
+        Figure{"line", nullptr, [](screen::Machine& m) { m.LINE(-50, 400, 700, 30, 3); }},
+        Figure{"box", nullptr,
+               [](screen::Machine& m) { m.LINE(10, 10, 100, 300, 5, screen::LineShape::Box); }},
+        Figure{
+            "filled box", nullptr,
+            [](screen::Machine& m) { m.LINE(10, 470, 100, 300, 5, screen::LineShape::FilledBox); }},
+        Figure{"circle", nullptr, Circle},
+        Figure{"ellipse", nullptr,
+               [](screen::Machine& m) { m.CIRCLE(320, 240, 100, 6, {.aspect = 3}); }},
+        Figure{"fill inside a circle shown before", Circle,
+               [](screen::Machine& m) { m.PAINT(320, 200, 1, 4); }},
+        Figure{"fill in the border colour", Circle,
+               [](screen::Machine& m) { m.PAINT(320, 200, 4); }},
+        Figure{"turtle drawing", nullptr,
+               [](screen::Machine& m) { m.DRAW("BM100,100 C2 R50 D200 TA45 U80"); }},
+        Figure{"picture", Circle,
+               [](screen::Machine& m) {
+                   std::vector<std::uint8_t> picture(screen::Machine::ImageBytes(101, 101));
+                   ASSERT_TRUE(m.GET(270, 150, 370, 250, picture));
+                   m.PUT(100, 300, picture);
+               }},
+        Figure{"text", nullptr,
+               [](screen::Machine& m) {
+                   m.LOCATE(20, 5);
+                   m.PRINT("LENKTYNES");
+               }},
+        Figure{"scrolling text", Circle,
+               [](screen::Machine& m) {
+                   m.LOCATE(30, 1);
+                   m.PRINT("A");
+                   m.PRINT("B");
+               }},
+        Figure{"clearing", Circle, [](screen::Machine& m) { m.CLS(); }}),
+    [](const testing::TestParamInfo<Figure>& figure) {
+        std::string name = figure.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 } // namespace

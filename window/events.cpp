@@ -6,6 +6,8 @@
 #include "window/keys.h"
 #include "window/video.h"
 
+#include <algorithm>
+
 namespace window {
 
 void EventPump::type_text(std::string_view utf8) {
@@ -64,18 +66,39 @@ void EventPump::handle(const SDL_Event& event) {
     }
 }
 
+namespace {
+// A signal is seen at the latest this long after it came.
+constexpr std::uint64_t LongestUnpumpedMs = 100;
+} // namespace
+
+bool EventPump::worth_pumping() {
+    if (!x_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->events_waiting()) return true;
+    return SDL_GetTicks64() - last_pump_ms_ >= LongestUnpumpedMs;
+}
+
 void EventPump::handle_pending() {
+    if (!worth_pumping()) return;
+    last_pump_ms_ = SDL_GetTicks64();
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event);
 }
 
 void EventPump::wait(int ms) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) {
-        handle(event);
-        handle_pending();
+    if (!x_) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) {
+            handle(event);
+            handle_pending();
+        }
+        return;
     }
+    const auto unpumped = SDL_GetTicks64() - last_pump_ms_;
+    const int until_pump =
+        unpumped >= LongestUnpumpedMs ? 0 : static_cast<int>(LongestUnpumpedMs - unpumped);
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->wait(std::min(ms, until_pump)) ||
+        until_pump <= ms)
+        handle_pending();
 }
 
 } // namespace window

@@ -3,9 +3,12 @@
 // what tells the picture to be drawn again.
 
 #include "screen/key_queue.h"
+#include "window/x11.h"
 
 #include <SDL.h>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace window {
@@ -16,8 +19,8 @@ class EventPump {
   public:
     // `type` takes each key as it arrives, also while the machine is not asking for one (during
     // a frame's wait, a pause, a note).
-    EventPump(Video& video, std::function<void(screen::Key)> type)
-        : video_(video), type_(std::move(type)) {}
+    EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
+        : video_(video), type_(std::move(type)), x_(XConnection::Open(window)) {}
 
     // Handles every event that has arrived. Closing the window ends the program (ProgramEnd).
     void handle_pending();
@@ -26,10 +29,16 @@ class EventPump {
 
   private:
     void handle(const SDL_Event& event);
+    // Whether SDL's pump is worth its system calls: something arrived, or it is time to look
+    // for what does not come through the display's connection (a signal, which SDL turns into
+    // a close).
+    bool worth_pumping();
     void type_text(std::string_view utf8);
 
     Video& video_;
     std::function<void(screen::Key)> type_;
+    std::unique_ptr<XConnection> x_; // null off X: then SDL's pump does all
+    std::uint64_t last_pump_ms_ = 0;
 };
 
 } // namespace window

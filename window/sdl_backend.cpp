@@ -44,7 +44,7 @@ struct SdlBackend::Impl {
     Speaker speaker;
 
     Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
-        : window{w}, video(std::move(v)), events(*video, std::move(type)) {}
+        : window{w}, video(std::move(v)), events(w, *video, std::move(type)) {}
 
     // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
     void wait_events(double seconds) {
@@ -53,10 +53,12 @@ struct SdlBackend::Impl {
         video->present_if_due(Now());
     }
 
-    // Sleeps until `when`, waking for events, and for a waiting picture's refresh.
+    // Sleeps until `when`, waking for events, and for a waiting picture's refresh. What arrives
+    // during a wait is handled by the wait itself: each look at the display's connection costs
+    // system calls, and an animation sleeps a hundred times a second.
     void sleep_until(double when) {
+        events.handle_pending();
         for (;;) {
-            events.handle_pending();
             video->present_if_due(Now());
             const double t = Now();
             if (t >= when) return;
@@ -106,8 +108,7 @@ void SdlBackend::set_icon(std::span<const std::uint32_t> argb, int width, int he
 }
 
 void SdlBackend::present(const screen::Screen& screen) {
-    impl_->video->offer(screen);
-    impl_->video->present_if_due(Now());
+    impl_->video->offer(screen, Now());
 }
 
 void SdlBackend::take_keys(screen::Wait wait) {

@@ -43,6 +43,16 @@ void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* 
     const screen::Colour* row = screen.row(y);
     const auto& palette = screen::Palette;
     std::uint32_t* out = into;
+    if (column_factor_ == 1) {
+        for (int x = 0; x < target_w_; ++x)
+            out[x] = palette[row[x] & 15];
+        return;
+    }
+    if (column_factor_ > 1) {
+        for (int x = 0; x < source_w_; ++x, out += column_factor_)
+            std::fill_n(out, column_factor_, palette[row[x] & 15]);
+        return;
+    }
     const Tap* tap = columns_.data();
     for (int x = 0; x < target_w_; ++x, ++tap) {
         const std::uint32_t a = palette[row[tap->a] & 15];
@@ -58,10 +68,20 @@ SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, i
 
 SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height,
                                       std::uint32_t* into, std::ptrdiff_t pitch) {
-    if (width <= 0 || height <= 0) return {};
+    const Band band = prepare(screen, width, height);
+    for (int y = band.first; y < band.first + band.count; ++y)
+        if (row_changed(y)) draw_row(screen, y, into + static_cast<std::ptrdiff_t>(y) * pitch);
+    return band;
+}
+
+SharpScaler::Band SharpScaler::prepare(const screen::Screen& screen, int width, int height) {
+    band_ = {};
+    upper_row_ = lower_row_ = straight_row_ = -1;
+    if (width <= 0 || height <= 0) return band_;
     if (screen.width != source_w_ || width != target_w_) {
         source_w_ = screen.width, target_w_ = width;
         Plan(source_w_, target_w_, columns_);
+        column_factor_ = width % source_w_ == 0 ? width / source_w_ : 0;
         Fit(upper_, static_cast<std::size_t>(width));
         Fit(lower_, static_cast<std::size_t>(width));
         valid_ = false;
@@ -71,53 +91,62 @@ SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, i
         Plan(source_h_, target_h_, rows_);
         valid_ = false;
     }
+    const bool own = &screen == &previous_;
+    if (!own)
+        previous_.mode = screen.mode, previous_.width = source_w_, previous_.height = source_h_;
     const auto row_bytes = static_cast<std::size_t>(source_w_);
     for (int y = 0; y < source_h_; ++y) {
         const screen::Colour* now = screen.row(y);
-        screen::Colour* before = previous_.data() + static_cast<std::ptrdiff_t>(y) * source_w_;
+        screen::Colour* before = previous_.row(y);
+        const bool drawn = y >= drawn_.top && y <= drawn_.bottom;
         changed_[static_cast<std::size_t>(y)] =
-            !valid_ || !std::equal(now, now + row_bytes, before);
-        if (changed_[static_cast<std::size_t>(y)]) std::copy(now, now + row_bytes, before);
+            !valid_ || (!own && drawn && !std::equal(now, now + row_bytes, before));
+        if (changed_[static_cast<std::size_t>(y)] && !own) std::copy(now, now + row_bytes, before);
     }
     valid_ = true;
+    drawn_ = {0, screen::MaxHeight - 1};
 
-    Band band{height, 0};
-    int last = -1;
-    upper_row_ = lower_row_ = -1;
+    int first = -1, last = -1;
     for (int y = 0; y < height; ++y) {
-        const Tap& tap = rows_[static_cast<std::size_t>(y)];
-        if (!changed_[static_cast<std::size_t>(tap.a)] &&
-            !changed_[static_cast<std::size_t>(tap.b)])
-            continue;
-        band.first = std::min(band.first, y);
+        if (!row_changed(y)) continue;
+        if (first < 0) first = y;
         last = y;
-        std::uint32_t* line = into + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
-            // Most rows show one screen row alone: straight to the output.
-            blend_row(screen, tap.a, line);
-            continue;
-        }
-        if (upper_row_ != tap.a) {
-            if (lower_row_ == tap.a)
-                std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
-            else
-                blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
-        }
-        if (tap.weight == 0) {
-            std::copy(upper_.begin(), upper_.end(), line);
-            continue;
-        }
-        if (lower_row_ != tap.b) blend_row(screen, tap.b, lower_.data()), lower_row_ = tap.b;
-        for (int x = 0; x < width; ++x)
-            line[x] = Mix(upper_[static_cast<std::size_t>(x)], lower_[static_cast<std::size_t>(x)],
-                          tap.weight);
     }
-    if (last >= 0)
-        band.count = last - band.first + 1;
-    else
-        band.first = 0;
-    band_ = band;
-    return band;
+    if (first >= 0) band_ = {first, last - first + 1};
+    return band_;
+}
+
+bool SharpScaler::row_changed(int y) const {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    return changed_[static_cast<std::size_t>(tap.a)] || changed_[static_cast<std::size_t>(tap.b)];
+}
+
+void SharpScaler::draw_row(const screen::Screen& screen, int y, std::uint32_t* line) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
+        // Most rows show one screen row alone: straight to the output, or copied from the row
+        // above where it showed the same.
+        if (tap.a != straight_row_)
+            blend_row(screen, tap.a, line);
+        else if (line != straight_line_)
+            std::copy_n(straight_line_, target_w_, line);
+        straight_row_ = tap.a, straight_line_ = line;
+        return;
+    }
+    if (upper_row_ != tap.a) {
+        if (lower_row_ == tap.a)
+            std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
+        else
+            blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
+    }
+    if (tap.weight == 0) {
+        std::copy(upper_.begin(), upper_.end(), line);
+        return;
+    }
+    if (lower_row_ != tap.b) blend_row(screen, tap.b, lower_.data()), lower_row_ = tap.b;
+    for (int x = 0; x < target_w_; ++x)
+        line[x] = Mix(upper_[static_cast<std::size_t>(x)], lower_[static_cast<std::size_t>(x)],
+                      tap.weight);
 }
 
 } // namespace window

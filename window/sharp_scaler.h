@@ -30,8 +30,21 @@ class SharpScaler {
     // did not change are left as they are: the caller invalidates when they are lost.
     Band update(const screen::Screen& screen, int width, int height, std::uint32_t* into,
                 std::ptrdiff_t pitch);
+    // The same in two steps, for a caller that sends the picture a few rows at a time and keeps
+    // none of it: prepare() takes in the screen and returns the rows that changed (all of them
+    // after invalidate() or a new size), and draw_row() draws one of them into `line`. Rows go
+    // top to bottom, so that a screen row blended into two output rows is looked up once.
+    Band prepare(const screen::Screen& screen, int width, int height);
+    bool row_changed(int y) const;
+    void draw_row(const screen::Screen& screen, int y, std::uint32_t* line);
+    // Only these screen rows can have changed since the last update: the next one compares no
+    // others (after which all rows count again).
+    void only_drawn(screen::RowSpan rows) { drawn_ = rows; }
     // The rows the last update drew.
     Band changed() const { return band_; }
+    // The screen as the last update drew it: given as the screen, everything is drawn again
+    // from it (after invalidate()).
+    const screen::Screen& shown() const { return previous_; }
     // The picture of the update that kept it here.
     const std::uint32_t* pixels() const { return out_.data(); }
     // The next update draws everything.
@@ -48,11 +61,16 @@ class SharpScaler {
 
     int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;
     std::vector<Tap> columns_, rows_;
+    int column_factor_ = 0; // each screen pixel widened to this many, with no blend; else 0
     std::vector<std::uint32_t> out_, upper_, lower_;
     int upper_row_ = -1, lower_row_ = -1;
+    // The last row drawn straight from one screen row, which the next may repeat.
+    int straight_row_ = -1;
+    const std::uint32_t* straight_line_ = nullptr;
     bool valid_ = false;
+    screen::RowSpan drawn_{0, screen::MaxHeight - 1};
     Band band_;
-    std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight> previous_{};
+    screen::Screen previous_;
     std::array<bool, screen::MaxHeight> changed_{};
 };
 

@@ -1,7 +1,6 @@
 #include "window/video.h"
 
 #include "screen/screen.h"
-#include "window/x11.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,12 @@
 namespace window {
 
 namespace {
+
+// Above this a window's own surface, a picture of the window's size held in the process, gives
+// way to the picture sent to the X server a strip at a time.
+constexpr std::int64_t LargestSurfaceBytes = std::int64_t{64} << 20;
+// The size of that strip; a row at least.
+constexpr std::int64_t StripBytes = std::int64_t{1} << 20;
 
 // The picture's place in a drawable area: the largest 4:3 rectangle, centred, the rest black.
 SDL_Rect Viewport(int drawable_w, int drawable_h) {
@@ -46,8 +51,9 @@ std::unique_ptr<Video> Video::Open(SDL_Window* window) {
         // Scaled here into the window's surface: the display's own memory, no renderer between.
         SDL_DestroyRenderer(renderer);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_GetWindowSurface(window))
-            return std::unique_ptr<Video>(new Video(window, nullptr, true));
+        auto x_picture = XPicture::Open(window);
+        if (x_picture || SDL_GetWindowSurface(window))
+            return std::unique_ptr<Video>(new Video(window, nullptr, std::move(x_picture)));
         renderer = nullptr;
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
@@ -55,13 +61,13 @@ std::unique_ptr<Video> Video::Open(SDL_Window* window) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Video>(new Video(window, renderer, false));
+    return std::unique_ptr<Video>(new Video(window, renderer, nullptr));
 }
 
-Video::Video(SDL_Window* window, SDL_Renderer* renderer, bool on_processor)
+Video::Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture)
     : window_(window), renderer_(renderer),
       targets_(renderer && SDL_RenderTargetSupported(renderer) == SDL_TRUE),
-      on_processor_(on_processor) {
+      on_processor_(renderer == nullptr), x_picture_(std::move(x_picture)) {
     read_refresh_rate();
 }
 
@@ -70,15 +76,18 @@ Video::~Video() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void Video::offer(const screen::Screen& screen) {
-    last_ = screen;
-    shown_ = &last_;
+void Video::offer(const screen::Screen& screen, double now) {
+    drawn_.add(screen.drawn);
+    if (redraw_ || pacer_.due(now)) {
+        present_from(&screen, now);
+        return;
+    }
+    waiting_ = &screen;
     offered_ = true;
 }
 
 void Video::device_reset() {
     destroy_textures();
-    offered_ = true;
     resized();
 }
 
@@ -94,14 +103,22 @@ void Video::present_if_due(double now) {
 }
 
 void Video::present(double now) {
-    if (!shown_) return;
+    present_from(offered_ ? waiting_ : nullptr, now);
+}
+
+// The picture given, or else the one shown last once more.
+void Video::present_from(const screen::Screen* picture, double now) {
+    if (!picture && !shown_) return;
     if (on_processor_) {
-        present_on_surface();
+        if (picture) scaler_.only_drawn(drawn_);
+        present_on_processor(picture ? *picture : scaler_.shown());
     } else {
-        if (offered_) upload(*shown_);
+        upload(picture);
         draw_picture();
         SDL_RenderPresent(renderer_);
     }
+    shown_ = true;
+    if (picture) drawn_ = {};
     pacer_.presented(now);
     offered_ = false;
     redraw_ = false;
@@ -122,35 +139,45 @@ void Video::destroy_textures() {
     picture_w_ = picture_h_ = upscaled_w_ = upscaled_h_ = 0;
 }
 
-void Video::upload(const screen::Screen& s) {
-    if (!picture_ || picture_w_ != s.width || picture_h_ != s.height) {
+// The picture's rows that changed go into rgb_ and up to the texture. Without a picture, what
+// rgb_ holds goes up again if the texture is new.
+void Video::upload(const screen::Screen* s) {
+    const int w = s ? s->width : rgb_w_, h = s ? s->height : rgb_h_;
+    if (w <= 0 || h <= 0) return;
+    if (!picture_ || picture_w_ != w || picture_h_ != h) {
         if (picture_) SDL_DestroyTexture(picture_);
-        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     s.width, s.height);
+        picture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!picture_) return;
         SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-        picture_w_ = s.width;
-        picture_h_ = s.height;
+        picture_w_ = w;
+        picture_h_ = h;
         uploaded_ = false;
     }
-    // Only the rows that changed since the last upload go to the texture.
-    int first = s.height, last = -1;
-    std::array<std::uint32_t, screen::MaxWidth> line;
-    for (int y = 0; y < s.height; ++y) {
-        const screen::Colour* in = s.row(y);
-        for (int x = 0; x < s.width; ++x)
-            line[static_cast<std::size_t>(x)] = screen::Palette[in[x] & 15];
-        std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * s.width;
-        if (uploaded_ && std::equal(out, out + s.width, line.begin())) continue;
-        std::copy(line.begin(), line.begin() + s.width, out);
-        first = std::min(first, y);
-        last = y;
+    int first = 0, last = h - 1;
+    if (s) {
+        const bool same = uploaded_ && rgb_w_ == w && rgb_h_ == h;
+        first = h, last = -1;
+        std::array<std::uint32_t, screen::MaxWidth> line;
+        for (int y = 0; y < h; ++y) {
+            if (same && (y < drawn_.top || y > drawn_.bottom)) continue;
+            const screen::Colour* in = s->row(y);
+            for (int x = 0; x < w; ++x)
+                line[static_cast<std::size_t>(x)] = screen::Palette[in[x] & 15];
+            std::uint32_t* out = rgb_.data() + static_cast<std::ptrdiff_t>(y) * w;
+            if (same && std::equal(out, out + w, line.begin())) continue;
+            std::copy(line.begin(), line.begin() + w, out);
+            first = std::min(first, y);
+            last = y;
+        }
+        rgb_w_ = w, rgb_h_ = h;
+    } else if (uploaded_) {
+        return;
     }
     uploaded_ = true;
     if (last < 0) return;
-    const SDL_Rect rows{0, first, s.width, last - first + 1};
-    SDL_UpdateTexture(picture_, &rows, rgb_.data() + static_cast<std::ptrdiff_t>(first) * s.width,
-                      s.width * 4);
+    const SDL_Rect rows{0, first, w, last - first + 1};
+    SDL_UpdateTexture(picture_, &rows, rgb_.data() + static_cast<std::ptrdiff_t>(first) * w, w * 4);
 }
 
 // Draws the picture into the viewport. Whole factors are nearest-neighbour, exactly. Any other
@@ -177,46 +204,104 @@ void Video::draw_picture() {
     SDL_RenderCopy(renderer_, upscaled_, nullptr, &view);
 }
 
-// The picture scaled into the window's surface, the bars around it black; only the rows that
-// changed go to the display, unless the surface is new or the window was exposed.
-void Video::present_on_surface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    const SDL_Rect view = Viewport(surface->w, surface->h);
-    const bool fresh = fresh_ || surface->w != surface_w_ || surface->h != surface_h_;
-    surface_w_ = surface->w, surface_h_ = surface->h;
+// The picture scaled on the processor, the bars around it black; only the rows that changed go
+// to the display, unless the window is new or was exposed.
+void Video::present_on_processor(const screen::Screen& picture) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    bool strips = x_picture_ && std::int64_t{w} * h * 4 > LargestSurfaceBytes;
+    SDL_Surface* surface = strips ? nullptr : SDL_GetWindowSurface(window_);
+    if (surface) {
+        w = surface->w, h = surface->h;
+    } else if (x_picture_) {
+        strips = true;
+    } else {
+        return;
+    }
+    const SDL_Rect view = Viewport(w, h);
+    const bool fresh = fresh_ || w != drawn_w_ || h != drawn_h_ || strips != drawn_in_strips_;
+    drawn_w_ = w, drawn_h_ = h, drawn_in_strips_ = strips;
+    fresh_ = false;
+    if (strips) {
+        send_in_strips(picture, {0, 0, w, h}, view, fresh || redraw_);
+        return;
+    }
     if (fresh) {
         SDL_FillRect(surface, nullptr, 0);
         scaler_.invalidate();
-        fresh_ = false;
     }
-    SharpScaler::Band band;
-    if (view.w > 0 && view.h > 0 && SDL_LockSurface(surface) == 0) {
-        const Uint32 format = surface->format->format;
-        auto* corner = static_cast<std::uint8_t*>(surface->pixels) +
-                       static_cast<std::ptrdiff_t>(view.y) * surface->pitch +
-                       static_cast<std::ptrdiff_t>(view.x) * surface->format->BytesPerPixel;
-        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-            band = scaler_.update(*shown_, view.w, view.h, reinterpret_cast<std::uint32_t*>(corner),
-                                  surface->pitch / 4);
-        } else {
-            // A display of another depth: scaled at 32 bits, then converted row by row.
-            band = scaler_.update(*shown_, view.w, view.h);
-            if (band.count > 0)
-                SDL_ConvertPixels(
-                    view.w, band.count, SDL_PIXELFORMAT_RGB888,
-                    scaler_.pixels() + static_cast<std::ptrdiff_t>(band.first) * view.w, view.w * 4,
-                    format, corner + static_cast<std::ptrdiff_t>(band.first) * surface->pitch,
-                    surface->pitch);
-        }
-        SDL_UnlockSurface(surface);
-    }
+    const SharpScaler::Band band = draw_on_surface(picture, surface, view);
     if (fresh || redraw_) {
         SDL_UpdateWindowSurface(window_);
     } else if (band.count > 0) {
         const SDL_Rect rows{view.x, view.y + band.first, view.w, band.count};
         SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
     }
+}
+
+SharpScaler::Band Video::draw_on_surface(const screen::Screen& picture, SDL_Surface* surface,
+                                         const SDL_Rect& view) {
+    if (view.w <= 0 || view.h <= 0 || SDL_LockSurface(surface) != 0) return {};
+    SharpScaler::Band band;
+    const Uint32 format = surface->format->format;
+    auto* corner = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(view.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(view.x) * surface->format->BytesPerPixel;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        band = scaler_.update(picture, view.w, view.h, reinterpret_cast<std::uint32_t*>(corner),
+                              surface->pitch / 4);
+    } else {
+        // A display of another depth: scaled at 32 bits, then converted row by row.
+        band = scaler_.update(picture, view.w, view.h);
+        if (band.count > 0)
+            SDL_ConvertPixels(view.w, band.count, SDL_PIXELFORMAT_RGB888,
+                              scaler_.pixels() + static_cast<std::ptrdiff_t>(band.first) * view.w,
+                              view.w * 4, format,
+                              corner + static_cast<std::ptrdiff_t>(band.first) * surface->pitch,
+                              surface->pitch);
+    }
+    SDL_UnlockSurface(surface);
+    return band;
+}
+
+// Nothing of the window is kept here, so an exposed window is drawn whole again: the bars once,
+// then the picture's changed rows, scaled a strip at a time and sent.
+void Video::send_in_strips(const screen::Screen& picture, const SDL_Rect& window,
+                           const SDL_Rect& view, bool whole) {
+    XPicture& x = *x_picture_;
+    if (whole) {
+        scaler_.invalidate();
+        x.fill_black({0, 0, window.w, view.y});
+        x.fill_black({0, view.y + view.h, window.w, window.h - view.y - view.h});
+        x.fill_black({0, view.y, view.x, view.h});
+        x.fill_black({view.x + view.w, view.y, window.w - view.x - view.w, view.h});
+    }
+    if (view.w > 0 && view.h > 0) {
+        const SharpScaler::Band band = scaler_.prepare(picture, view.w, view.h);
+        const int strip_rows = static_cast<int>(
+            std::clamp<std::int64_t>(StripBytes / (std::int64_t{view.w} * 4), 1, view.h));
+        const auto size = static_cast<std::size_t>(strip_rows) * static_cast<std::size_t>(view.w);
+        strip_.resize(size);
+        if (strip_.capacity() > size * 2) strip_.shrink_to_fit();
+        int start = 0, rows = 0; // the strip's first row, and the rows drawn into it
+        auto send = [&] {
+            if (rows > 0) x.put(strip_.data(), view.x, view.y + start, view.w, rows);
+            rows = 0;
+        };
+        for (int y = band.first; y < band.first + band.count; ++y) {
+            if (!scaler_.row_changed(y)) {
+                send();
+                continue;
+            }
+            if (rows == strip_rows) send();
+            if (rows == 0) start = y;
+            scaler_.draw_row(picture, y,
+                             strip_.data() + static_cast<std::ptrdiff_t>(rows) * view.w);
+            ++rows;
+        }
+        send();
+    }
+    x.flush();
 }
 
 bool Video::ensure_upscaled(int w, int h) {

@@ -5,11 +5,13 @@
 #include "screen/screen.h"
 #include "window/present_pacer.h"
 #include "window/sharp_scaler.h"
+#include "window/x11.h"
 
 #include <SDL.h>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace window {
 
@@ -21,8 +23,9 @@ class Video {
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;
 
-    // The newest picture, shown at the display's next refresh.
-    void offer(const screen::Screen& screen);
+    // The newest picture: presented now if a refresh is due, or else kept to be presented at
+    // the display's next refresh.
+    void offer(const screen::Screen& screen, double now);
     // The window must be shown again (exposed, restored, its targets lost).
     void redraw() { redraw_ = true; }
     // The window changed size: what was drawn for it is gone.
@@ -51,11 +54,16 @@ class Video {
     void present(double now);
 
   private:
-    Video(SDL_Window* window, SDL_Renderer* renderer, bool on_processor);
+    Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture);
+    void present_from(const screen::Screen* picture, double now);
     void destroy_textures();
-    void upload(const screen::Screen& s);
+    void upload(const screen::Screen* s);
     void draw_picture();
-    void present_on_surface();
+    void present_on_processor(const screen::Screen& picture);
+    SharpScaler::Band draw_on_surface(const screen::Screen& picture, SDL_Surface* surface,
+                                      const SDL_Rect& view);
+    void send_in_strips(const screen::Screen& picture, const SDL_Rect& window, const SDL_Rect& view,
+                        bool whole);
     bool ensure_upscaled(int w, int h);
 
     SDL_Window* window_;
@@ -63,22 +71,32 @@ class Video {
     SDL_Texture* picture_ = nullptr;  // the screen at one texel a pixel
     SDL_Texture* upscaled_ = nullptr; // the screen at whole factors, for the last smooth step
     int picture_w_ = 0, picture_h_ = 0;
-    bool uploaded_ = false; // the texture holds what rgb_ does
+    int rgb_w_ = 0, rgb_h_ = 0; // what rgb_ holds
+    bool uploaded_ = false;     // the texture holds what rgb_ does
     int upscaled_w_ = 0, upscaled_h_ = 0;
     bool targets_ = false; // render targets work
     // Without a graphics card the picture is scaled here, straight into the window's own
-    // surface, and only the rows that changed are sent to the display.
+    // surface, and only the rows that changed are sent to the display. A window too large for
+    // a surface of its size is sent to the X server a few rows at a time instead.
     bool on_processor_ = false;
+    std::unique_ptr<XPicture> x_picture_;
+    std::vector<std::uint32_t> strip_;
     SharpScaler scaler_;
-    bool fresh_ = true; // the window's surface is new: all of it is to be drawn
-    int surface_w_ = 0, surface_h_ = 0;
+    bool fresh_ = true; // the window is new or resized: all of it is to be drawn
+    int drawn_w_ = 0, drawn_h_ = 0;
+    bool drawn_in_strips_ = false;
 
-    // The screen as the machine last offered it.
-    screen::Screen last_;
-    const screen::Screen* shown_ = nullptr; // &last_ once there is one
-    bool offered_ = false;                  // a picture awaits its turn at the display
-    bool redraw_ = false;                   // the window needs drawing again (exposed, resized)
-    bool toggle_ = false;                   // fullscreen is to be switched after the next present
+    // The machine's screen, offered and waiting for its turn at the display. It stays as it was
+    // offered until the machine offers again: the machine draws nothing between offering its
+    // picture and the window's next chance to present it. What was shown last is kept by the
+    // scaler or in rgb_, for drawing it again.
+    const screen::Screen* waiting_ = nullptr;
+    bool offered_ = false; // waiting_ is to be presented
+    // The screen's rows drawn on since the last present: no others need a look.
+    screen::RowSpan drawn_{0, screen::MaxHeight - 1};
+    bool shown_ = false;  // a picture has been presented
+    bool redraw_ = false; // the window needs drawing again (exposed, resized)
+    bool toggle_ = false; // fullscreen is to be switched after the next present
     PresentPacer pacer_;
 
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgb_{};

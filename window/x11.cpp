@@ -1,8 +1,10 @@
 #include "window/x11.h"
 
 #include <SDL_syswm.h>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 
 namespace window {
 
@@ -14,6 +16,15 @@ struct Xlib {
     decltype(&XFlush) flush = nullptr;
     decltype(&XDefaultRootWindow) default_root_window = nullptr;
     decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
+    decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
+    decltype(&XCreateGC) create_gc = nullptr;
+    decltype(&XFreeGC) free_gc = nullptr;
+    decltype(&XSetForeground) set_foreground = nullptr;
+    decltype(&XFillRectangle) fill_rectangle = nullptr;
+    decltype(&XInitImage) init_image = nullptr;
+    decltype(&XPutImage) put_image = nullptr;
+    decltype(&XEventsQueued) events_queued = nullptr;
+    decltype(&XConnectionNumber) connection_number = nullptr;
     bool loaded = false;
 };
 
@@ -33,8 +44,19 @@ const Xlib* Calls() {
         Find(library, "XFlush", x.flush);
         Find(library, "XDefaultRootWindow", x.default_root_window);
         Find(library, "XSetIOErrorHandler", x.set_io_error_handler);
+        Find(library, "XGetWindowAttributes", x.get_window_attributes);
+        Find(library, "XCreateGC", x.create_gc);
+        Find(library, "XFreeGC", x.free_gc);
+        Find(library, "XSetForeground", x.set_foreground);
+        Find(library, "XFillRectangle", x.fill_rectangle);
+        Find(library, "XInitImage", x.init_image);
+        Find(library, "XPutImage", x.put_image);
+        Find(library, "XEventsQueued", x.events_queued);
+        Find(library, "XConnectionNumber", x.connection_number);
         x.loaded = x.intern_atom && x.send_event && x.flush && x.default_root_window &&
-                   x.set_io_error_handler;
+                   x.set_io_error_handler && x.get_window_attributes && x.create_gc && x.free_gc &&
+                   x.set_foreground && x.fill_rectangle && x.init_image && x.put_image &&
+                   x.events_queued && x.connection_number;
         return x;
     }();
     return calls.loaded ? &calls : nullptr;
@@ -79,6 +101,102 @@ bool AskFullscreenToggle(SDL_Window* window) {
 void EndOnLostDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (const Xlib* x = Calls(); x && OnX(window, info)) x->set_io_error_handler(LostDisplay);
+}
+
+struct XConnection::Connection {
+    const Xlib& x;
+    Display* display;
+    int fd;
+};
+
+std::unique_ptr<XConnection> XConnection::Open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    const Xlib* x = Calls();
+    if (!x || !OnX(window, info)) return nullptr;
+    Display* display = info.info.x11.display;
+    const int fd = x->connection_number(display);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<XConnection>(
+        new XConnection(std::make_unique<Connection>(Connection{*x, display, fd})));
+}
+
+XConnection::XConnection(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+
+XConnection::~XConnection() = default;
+
+bool XConnection::events_waiting() {
+    return connection_->x.events_queued(connection_->display, QueuedAfterFlush) > 0;
+}
+
+bool XConnection::wait(int ms) {
+    if (events_waiting()) return true;
+    pollfd server{connection_->fd, POLLIN, 0};
+    return poll(&server, 1, ms) != 0;
+}
+
+struct XPicture::Target {
+    const Xlib& x;
+    Display* display;
+    ::Window window;
+    GC gc;
+    XImage image; // the pixels' layout; its size and data are set at each put
+};
+
+std::unique_ptr<XPicture> XPicture::Open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    const Xlib* x = Calls();
+    if (!x || !OnX(window, info)) return nullptr;
+    Display* display = info.info.x11.display;
+    const ::Window handle = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (!x->get_window_attributes(display, handle, &attributes) || !attributes.visual ||
+        attributes.depth != 24 || attributes.visual->red_mask != 0xFF0000 ||
+        attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF)
+        return nullptr;
+    XImage image{};
+    image.width = image.height = 1;
+    image.format = ZPixmap;
+    image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    image.bitmap_unit = image.bitmap_pad = image.bits_per_pixel = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.depth = 24;
+    image.bytes_per_line = 4;
+    image.red_mask = 0xFF0000, image.green_mask = 0xFF00, image.blue_mask = 0xFF;
+    if (!x->init_image(&image)) return nullptr;
+    GC gc = x->create_gc(display, handle, 0, nullptr);
+    if (!gc) return nullptr;
+    return std::unique_ptr<XPicture>(
+        new XPicture(std::make_unique<Target>(Target{*x, display, handle, gc, image})));
+}
+
+XPicture::XPicture(std::unique_ptr<Target> target) : target_(std::move(target)) {}
+
+XPicture::~XPicture() {
+    target_->x.free_gc(target_->display, target_->gc);
+}
+
+void XPicture::put(const std::uint32_t* rows, int x, int y, int w, int h) {
+    Target& t = *target_;
+    XImage image = t.image;
+    image.width = w, image.height = h;
+    image.bytes_per_line = w * 4;
+    // Only read: Xlib sends the rows from here before it returns.
+    image.data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(rows));
+    t.x.put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h));
+}
+
+void XPicture::fill_black(const SDL_Rect& area) {
+    Target& t = *target_;
+    if (area.w <= 0 || area.h <= 0) return;
+    t.x.set_foreground(t.display, t.gc, 0);
+    t.x.fill_rectangle(t.display, t.window, t.gc, area.x, area.y, static_cast<unsigned>(area.w),
+                       static_cast<unsigned>(area.h));
+}
+
+void XPicture::flush() {
+    target_->x.flush(target_->display);
 }
 
 } // namespace window

@@ -4,6 +4,8 @@
 // where there is none.
 
 #include <SDL.h>
+#include <cstdint>
+#include <memory>
 
 namespace window {
 
@@ -14,5 +16,50 @@ bool AskFullscreenToggle(SDL_Window* window);
 
 // A lost connection to the X server ends the game with one line of our own and status 1.
 void EndOnLostDisplay(SDL_Window* window);
+
+// The X server's connection looked at directly, for what SDL's event pump does with many system
+// calls each time: whether anything has arrived, and a wait for it.
+class XConnection {
+  public:
+    // Null when the window is not on X.
+    static std::unique_ptr<XConnection> Open(SDL_Window* window);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    // Sends what waits to be sent and reads what the server sent: true if an event came.
+    bool events_waiting();
+    // Waits at most `ms` milliseconds for the server: true when something arrived, or a signal
+    // cut the wait short.
+    bool wait(int ms);
+
+  private:
+    struct Connection;
+    explicit XConnection(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> connection_;
+};
+
+// The window's picture handed to the X server a band of rows at a time, straight from the
+// caller's rows: no picture of the window's size is kept in the process, however large the
+// window grows.
+class XPicture {
+  public:
+    // Null when the window is not on X, or its pixels are not 0x00RRGGBB in 32 bits.
+    static std::unique_ptr<XPicture> Open(SDL_Window* window);
+    ~XPicture();
+    XPicture(const XPicture&) = delete;
+    XPicture& operator=(const XPicture&) = delete;
+
+    // `rows`: w x h pixels 0x00RRGGBB, one row after another, shown with their corner at x, y.
+    void put(const std::uint32_t* rows, int x, int y, int w, int h);
+    void fill_black(const SDL_Rect& area);
+    // Sends what was put.
+    void flush();
+
+  private:
+    struct Target;
+    explicit XPicture(std::unique_ptr<Target> target);
+    std::unique_ptr<Target> target_;
+};
 
 } // namespace window

@@ -42,6 +42,9 @@ class Fill {
         }
     }
 
+    // The rows painted on so far.
+    RowSpan painted() const { return painted_; }
+
     // Takes up what a full stack left, until nothing is left.
     void finish() {
         while (pending_top_ <= pending_bottom_) {
@@ -111,6 +114,7 @@ class Fill {
     }
     // Paints the open run from x and returns the first pixel after it that is not open.
     int paint_run(int x, int y) {
+        painted_.add({y, y});
         if constexpr (!Track) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
         const int end =
             PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);
@@ -181,20 +185,20 @@ class Fill {
     std::span<FillSpan> stack_;
     std::size_t top_ = 0;
     int pending_top_ = MaxHeight, pending_bottom_ = -1; // the rows that hold pending pixels
+    RowSpan painted_;
 };
 
 } // namespace
 
-void SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
-              std::size_t stack_capacity) {
+RowSpan SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
+                 std::size_t stack_capacity) {
     const auto run = [&](auto fill) {
         fill.from_seed(x, y);
         fill.finish();
+        return fill.painted();
     };
-    if (paint == border)
-        run(Fill<false>(screen, paint, border, scratch, stack_capacity));
-    else
-        run(Fill<true>(screen, paint, border, scratch, stack_capacity));
+    if (paint == border) return run(Fill<false>(screen, paint, border, scratch, stack_capacity));
+    return run(Fill<true>(screen, paint, border, scratch, stack_capacity));
 }
 
 } // namespace screen

@@ -44,7 +44,8 @@ struct FillScratch {
 // the screen and not of the border colour. Every pixel of the region is reached, whatever the
 // stack's capacity (at most the scratch's own): the spans a full stack cannot take are noted as
 // pending pixels and taken up again when it has run empty.
-void SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
-              std::size_t stack_capacity = FillStackCapacity);
+// Returns the rows it painted on.
+RowSpan SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
+                 std::size_t stack_capacity = FillStackCapacity);
 
 } // namespace screen

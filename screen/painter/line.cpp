@@ -11,6 +11,7 @@ namespace screen {
 // it. Only the stretch of j that falls on the screen is walked, so far-off ends cost nothing.
 void Painter::line(Point from, Point to, Colour colour) {
     mark_changed(); // even when all of it is off the screen
+    mark_changed(std::min(from.y, to.y), std::max(from.y, to.y));
     int x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     if (x2 < x1) {
         std::swap(x1, x2);

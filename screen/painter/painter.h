@@ -8,6 +8,7 @@
 #include "screen/painter/geometry.h"
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +44,7 @@ class Painter {
     void pixel(Point at, Colour colour) {
         if (!bounds().contains(at)) return;
         screen_.at(at.x, at.y) = colour;
-        mark_changed();
+        mark_changed(at.y, at.y);
     }
     // A line runs from its left end. Pixel j along the longer axis (j = 0 .. long) is offset
     // floor(j * short / long + 3/4) along the shorter one, stepping toward the other end.
@@ -52,6 +53,7 @@ class Painter {
         mark_changed();
         const Rect on_screen = rect.intersected(bounds());
         if (on_screen.empty()) return;
+        mark_changed(on_screen.top, on_screen.bottom);
         const auto width = static_cast<std::size_t>(on_screen.width());
         for (int y = on_screen.top; y <= on_screen.bottom; ++y)
             std::memset(screen_.row(y) + on_screen.left, colour, width);
@@ -78,13 +80,24 @@ class Painter {
 
     // Whether anything has been drawn since the screen was last shown.
     bool changed() const { return changed_; }
-    void shown() { changed_ = false; }
+    void shown() {
+        changed_ = false;
+        screen_.drawn = {};
+    }
 
   private:
     // The one place where a drawing is noted. A figure that lies wholly off the screen counts
     // too where its statement always draws (a line, a box, text), so that the frames shown do
     // not depend on where the figures fell.
     void mark_changed() { changed_ = true; }
+    // The same, for a figure that drew on rows top to bottom (cut to the screen here).
+    void mark_changed(std::int64_t top, std::int64_t bottom) {
+        changed_ = true;
+        top = std::max<std::int64_t>(top, 0);
+        bottom = std::min<std::int64_t>(bottom, screen_.height - 1);
+        if (top <= bottom) screen_.drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
+    }
+    void mark_all_changed() { mark_changed(0, screen_.height - 1); }
 
     Screen screen_;
     bool changed_ = true;

@@ -276,7 +276,8 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
 }
 
 void Painter::put(Point at, std::span<const std::uint8_t> picture) {
-    if (PutPicture(screen_, at, picture, PutWay::Avx2)) mark_changed();
+    if (PutPicture(screen_, at, picture, PutWay::Avx2))
+        mark_changed(at.y, std::int64_t{at.y} + (picture[2] | picture[3] << 8) - 1);
 }
 
 } // namespace screen

@@ -20,7 +20,6 @@ import tempfile
 import time
 
 SKIP = 77
-TICKS = os.sysconf("SC_CLK_TCK")
 
 # Key script names and the X keysyms that type them.
 KEYSYMS = {
@@ -126,9 +125,17 @@ class Game:
         return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+        """The processor time of all the game's threads, to the nanosecond: the scheduler's own
+        count, where the clock ticks of utime and stime would give a share of 1% over ten
+        seconds to within a third of itself."""
+        total = 0
+        for task in os.listdir(f"/proc/{self.process.pid}/task"):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except FileNotFoundError:
+                pass  # a thread that has just ended
+        return total / 1e9
 
     def cpu_share(self, seconds):
         start_cpu, start = self.cpu_seconds(), time.monotonic()
@@ -394,6 +401,88 @@ def case_memory_resized(args):
                 raise Failure("the memory did not go back")
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint32)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class RowReader:
+    """Single rows of a window, read straight from the X server: a screenshot of a window of
+    5760x4320 would keep the server busier than the game."""
+
+    def __init__(self, display, window):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.name.encode())
+        self.window = int(window)
+
+    def row(self, x, y, width):
+        """The pixels 0xRRGGBB of the row from (x, y), width long."""
+        image = self.x.XGetImage(self.dpy, self.window, x, y, width, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise Failure("cannot read the window")
+        pixels = [image.contents.data[i] & 0xFFFFFF for i in range(width)]
+        self.x.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
+        self.x.XFree(image)
+        return pixels
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+def title_length(args, workdir, desktop, expected):
+    """Seconds from the window's opening to the title wait, told by a few of its rows."""
+    with game_in_x(args, workdir, size=desktop) as game:
+        start = time.monotonic()
+        geometry = dict(line.split("=") for line in game.display.run(
+            "xdotool", "getwindowgeometry", "--shell", game.window).decode().split())
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        vw = min(width, height * 4 // 3)
+        vh = vw * 3 // 4
+        vx, vy = (width - vw) // 2, (height - vh) // 2
+        rows = [y for y in range(0, expected.height, 7)
+                if any(expected.at(x, y) != b"\0\0\0" for x in range(expected.width))]
+        wanted = {y: [int.from_bytes(expected.at(x, y), "big") for x in range(expected.width)]
+                  for y in rows}
+        reader = RowReader(game.display, game.window)
+        try:
+            deadline = start + 60
+            while time.monotonic() < deadline:
+                if all(reader.row(vx, vy + (2 * y + 1) * vh // (2 * expected.height), vw)[
+                        (2 * x + 1) * vw // (2 * expected.width)] == wanted[y][x]
+                       for y in rows for x in range(0, expected.width, 5)):
+                    return time.monotonic() - start, width, height
+                time.sleep(0.05)
+        finally:
+            reader.close()
+        raise Failure(f"no title wait on a desktop of {desktop[0]}x{desktop[1]}")
+
+
+def case_title_length(args):
+    """On an 8K desktop, where the window opens at 5760x4320 and is drawn a strip at a time,
+    the opening title lasts as long as in a window of 640x480."""
+    with tempfile.TemporaryDirectory() as workdir:
+        shots, _, _, _ = run_replay(args.replay, [""], workdir)
+        expected = Picture.load(shots[0])
+        small, _, _ = title_length(args, workdir, (1024, 768), expected)
+        large, width, height = title_length(args, workdir, (7680, 4320), expected)
+        print(f"the opening title: {small:.2f} s at 640x480, {large:.2f} s at {width}x{height}")
+        if (width, height) != (5760, 4320):
+            raise Failure(f"the window opened at {width}x{height}, not 5760x4320")
+        if large > small * 1.05:
+            raise Failure("the title took longer on the large desktop")
+
+
 def end_game(game, how, what):
     """Closes the window (how == "close") or sends the signal `how`: the game must end with
     status 0 within a second."""
@@ -509,8 +598,8 @@ def check_animation_share(game, what, seconds):
     if game.screenshot().rgb == before.rgb:
         raise Skip(f"nothing animates: {what}")
     print(f"{what}: {share:.2%} of a core")
-    if share > 0.10:
-        raise Failure("more than 10% of a core while animating")
+    if share > 0.01:
+        raise Failure("more than 1% of a core while animating")
 
 
 def case_cpu(args, what):
@@ -526,9 +615,11 @@ def case_cpu(args, what):
                 play_steps(game, args.replay, [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"],
                            workdir)
                 time.sleep(0.5)  # the board is drawn; the first die cycles
-                check_animation_share(game, "cycling dice on the board", 3)
+                check_animation_share(game, "cycling dice on the board", 10)
             else:
-                check_animation_share(game, "during the opening title", 2)
+                # Most of the title's 11 seconds, from just after the window opened.
+                time.sleep(0.5)
+                check_animation_share(game, "during the opening title", 9)
 
 
 def notes_of(samples, rate):
@@ -670,6 +761,7 @@ def main():
         "ctrl_letters": lambda: case_ctrl_letters(args),
         "resized": lambda: case_resized(args),
         "memory_resized": lambda: case_memory_resized(args),
+        "title_length": lambda: case_title_length(args),
         "close_at_question": lambda: case_close(args, "close", "question"),
         "close_in_title": lambda: case_close(args, "close", "title"),
         "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
