@@ -106,6 +106,48 @@ TEST(SharpScaler, RedrawsOnlyWhatChanged) {
     EXPECT_TRUE(std::equal(scaler.pixels(), scaler.pixels() + 853 * 640, fresh.pixels()));
 }
 
+// Drawn a few rows at a time into a strip that is sent and drawn over again, as a large window
+// is, the picture is the one drawn whole and afresh, before and after a change.
+TEST(SharpScaler, StripsMakeTheSamePicture) {
+    for (const Scale scale : {Scale{12, 1920, 1440, true}, Scale{7, 1280, 960, true},
+                              Scale{7, 853, 640, true}, Scale{12, 700, 525, false}}) {
+        SCOPED_TRACE(testing::PrintToString(scale));
+        auto s = Noise(scale.mode);
+        window::SharpScaler strips;
+        const auto size = static_cast<std::size_t>(scale.width) * scale.height;
+        std::vector<std::uint32_t> sent(size);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) { // the last row only, where the last pass ended
+                const int x = s->width - 1, y = s->height - 1;
+                s->at(x, y) = static_cast<screen::Colour>(s->at(x, y) ^ 5);
+            }
+            window::SharpScaler whole; // drawn afresh
+            whole.update(*s, scale.width, scale.height);
+            const auto band = strips.prepare(*s, scale.width, scale.height);
+            std::vector<std::uint32_t> strip(static_cast<std::size_t>(scale.width) * 3);
+            int rows = 0, start = 0;
+            auto send = [&] {
+                std::copy_n(strip.begin(), rows * scale.width,
+                            sent.begin() + static_cast<std::ptrdiff_t>(start) * scale.width);
+                rows = 0;
+            };
+            for (int y = band.first; y < band.first + band.count; ++y) {
+                if (!strips.row_changed(y)) {
+                    send();
+                    continue;
+                }
+                if (rows == 3) send();
+                if (rows == 0) start = y;
+                strips.draw_row(*s, y,
+                                strip.data() + static_cast<std::ptrdiff_t>(rows) * scale.width);
+                ++rows;
+            }
+            send();
+            EXPECT_TRUE(std::equal(sent.begin(), sent.end(), whole.pixels())) << "pass " << pass;
+        }
+    }
+}
+
 // A simulated display: a vsynced present blocks until the next blank. The game offers a
 // picture at every tick of its rate, as Machine::frame does, and the window presents it only
 // when the pacer says a refresh is due, or else at the due time from its wait.

@@ -13,8 +13,6 @@ namespace {
 // Above this a window's own surface, a picture of the window's size held in the process, gives
 // way to the picture sent to the X server a strip at a time.
 constexpr std::int64_t LargestSurfaceBytes = std::int64_t{64} << 20;
-// The size of that strip; a row at least.
-constexpr std::int64_t StripBytes = std::int64_t{1} << 20;
 
 // The picture's place in a drawable area: the largest 4:3 rectangle, centred, the rest black.
 SDL_Rect Viewport(int drawable_w, int drawable_h) {
@@ -278,14 +276,11 @@ void Video::send_in_strips(const screen::Screen& picture, const SDL_Rect& window
     }
     if (view.w > 0 && view.h > 0) {
         const SharpScaler::Band band = scaler_.prepare(picture, view.w, view.h);
-        const int strip_rows = static_cast<int>(
-            std::clamp<std::int64_t>(StripBytes / (std::int64_t{view.w} * 4), 1, view.h));
-        const auto size = static_cast<std::size_t>(strip_rows) * static_cast<std::size_t>(view.w);
-        strip_.resize(size);
-        if (strip_.capacity() > size * 2) strip_.shrink_to_fit();
+        int strip_rows = 0;
+        std::uint32_t* strip = x.strip(view.w, strip_rows);
         int start = 0, rows = 0; // the strip's first row, and the rows drawn into it
         auto send = [&] {
-            if (rows > 0) x.put(strip_.data(), view.x, view.y + start, view.w, rows);
+            if (rows > 0) x.put(view.x, view.y + start, view.w, rows);
             rows = 0;
         };
         for (int y = band.first; y < band.first + band.count; ++y) {
@@ -295,8 +290,7 @@ void Video::send_in_strips(const screen::Screen& picture, const SDL_Rect& window
             }
             if (rows == strip_rows) send();
             if (rows == 0) start = y;
-            scaler_.draw_row(picture, y,
-                             strip_.data() + static_cast<std::ptrdiff_t>(rows) * view.w);
+            scaler_.draw_row(picture, y, strip + static_cast<std::ptrdiff_t>(rows) * view.w);
             ++rows;
         }
         send();

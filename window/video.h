@@ -80,7 +80,6 @@ class Video {
     // a surface of its size is sent to the X server a few rows at a time instead.
     bool on_processor_ = false;
     std::unique_ptr<XPicture> x_picture_;
-    std::vector<std::uint32_t> strip_;
     SharpScaler scaler_;
     bool fresh_ = true; // the window is new or resized: all of it is to be drawn
     int drawn_w_ = 0, drawn_h_ = 0;

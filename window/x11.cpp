@@ -1,10 +1,14 @@
 #include "window/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/extensions/XShm.h>
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
+#include <sys/shm.h>
 
 namespace window {
 
@@ -135,12 +139,92 @@ bool XConnection::wait(int ms) {
     return poll(&server, 1, ms) != 0;
 }
 
+namespace {
+
+// The calls of the shared memory extension, or null where its library is missing.
+struct Xext {
+    decltype(&XShmQueryExtension) query_extension = nullptr;
+    decltype(&XShmAttach) attach = nullptr;
+    decltype(&XShmDetach) detach = nullptr;
+    decltype(&XShmPutImage) put_image = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XSetErrorHandler) set_error_handler = nullptr;
+    decltype(&XDisplayString) display_string = nullptr;
+    bool loaded = false;
+};
+
+const Xext* ExtensionCalls() {
+    static const Xext calls = [] {
+        Xext x;
+        void* library = SDL_LoadObject("libXext.so.6");
+        void* xlib = SDL_LoadObject("libX11.so.6");
+        if (!library || !xlib) return x;
+        Find(library, "XShmQueryExtension", x.query_extension);
+        Find(library, "XShmAttach", x.attach);
+        Find(library, "XShmDetach", x.detach);
+        Find(library, "XShmPutImage", x.put_image);
+        Find(xlib, "XSync", x.sync);
+        Find(xlib, "XSetErrorHandler", x.set_error_handler);
+        Find(xlib, "XDisplayString", x.display_string);
+        x.loaded = x.query_extension && x.attach && x.detach && x.put_image && x.sync &&
+                   x.set_error_handler && x.display_string;
+        return x;
+    }();
+    return calls.loaded ? &calls : nullptr;
+}
+
+// A strip holds this much, whatever the window's width.
+constexpr std::size_t StripBytes = std::size_t{4} << 20;
+
+bool attach_failed = false;
+int AttachFailed(Display*, XErrorEvent*) {
+    attach_failed = true;
+    return 0;
+}
+
+} // namespace
+
 struct XPicture::Target {
     const Xlib& x;
     Display* display;
     ::Window window;
     GC gc;
     XImage image; // the pixels' layout; its size and data are set at each put
+    // The strip: in a segment shared with the server where it lets us, else here.
+    const Xext* shared = nullptr;
+    XShmSegmentInfo segment{};
+    std::vector<std::uint32_t> own;
+
+    std::uint32_t* pixels() {
+        return shared ? reinterpret_cast<std::uint32_t*>(segment.shmaddr) : own.data();
+    }
+
+    // A segment of shared memory, where the server is on this machine and takes it.
+    void share() {
+        const Xext* e = ExtensionCalls();
+        if (!e || !e->query_extension(display)) return;
+        const char* name = e->display_string(display);
+        if (!name || (name[0] != ':' && std::strncmp(name, "unix:", 5) != 0)) return;
+        const int id = shmget(IPC_PRIVATE, StripBytes, IPC_CREAT | 0600);
+        if (id < 0) return;
+        void* address = shmat(id, nullptr, 0);
+        shmctl(id, IPC_RMID, nullptr); // gone once both sides let go of it
+        if (address == reinterpret_cast<void*>(-1)) return;
+        segment.shmid = id;
+        segment.shmaddr = static_cast<char*>(address);
+        segment.readOnly = False;
+        attach_failed = false;
+        const auto before = e->set_error_handler(AttachFailed);
+        const bool attached = e->attach(display, &segment) != 0;
+        e->sync(display, False);
+        e->set_error_handler(before);
+        if (!attached || attach_failed) {
+            shmdt(address);
+            return;
+        }
+        shared = e;
+        image.obdata = reinterpret_cast<char*>(&segment);
+    }
 };
 
 std::unique_ptr<XPicture> XPicture::Open(SDL_Window* window) {
@@ -166,25 +250,50 @@ std::unique_ptr<XPicture> XPicture::Open(SDL_Window* window) {
     if (!x->init_image(&image)) return nullptr;
     GC gc = x->create_gc(display, handle, 0, nullptr);
     if (!gc) return nullptr;
-    return std::unique_ptr<XPicture>(
-        new XPicture(std::make_unique<Target>(Target{*x, display, handle, gc, image})));
+    auto target = std::make_unique<Target>(Target{*x, display, handle, gc, image, nullptr, {}, {}});
+    target->share();
+    return std::unique_ptr<XPicture>(new XPicture(std::move(target)));
 }
 
 XPicture::XPicture(std::unique_ptr<Target> target) : target_(std::move(target)) {}
 
 XPicture::~XPicture() {
-    target_->x.free_gc(target_->display, target_->gc);
+    Target& t = *target_;
+    if (t.shared) {
+        t.shared->detach(t.display, &t.segment);
+        t.shared->sync(t.display, False);
+        shmdt(t.segment.shmaddr);
+    }
+    t.x.free_gc(t.display, t.gc);
 }
 
-void XPicture::put(const std::uint32_t* rows, int x, int y, int w, int h) {
+std::uint32_t* XPicture::strip(int width, int& rows) {
+    Target& t = *target_;
+    const std::size_t row_bytes = static_cast<std::size_t>(std::max(width, 1)) * 4;
+    rows = static_cast<int>(std::max<std::size_t>(1, StripBytes / row_bytes));
+    if (!t.shared) {
+        const std::size_t size = static_cast<std::size_t>(rows) * row_bytes / 4;
+        t.own.resize(size);
+        if (t.own.capacity() > size * 2) t.own.shrink_to_fit();
+    }
+    return t.pixels();
+}
+
+void XPicture::put(int x, int y, int w, int h) {
     Target& t = *target_;
     XImage image = t.image;
     image.width = w, image.height = h;
     image.bytes_per_line = w * 4;
-    // Only read: Xlib sends the rows from here before it returns.
-    image.data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(rows));
-    t.x.put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h));
+    image.data = reinterpret_cast<char*>(t.pixels());
+    const auto uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
+    if (t.shared) {
+        // The server reads the strip in its own time: it is drawn on again only once it has.
+        t.shared->put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh, False);
+        t.shared->sync(t.display, False);
+    } else {
+        // Xlib sends the rows before it returns.
+        t.x.put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh);
+    }
 }
 
 void XPicture::fill_black(const SDL_Rect& area) {

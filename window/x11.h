@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace window {
 
@@ -50,8 +51,13 @@ class XPicture {
     XPicture(const XPicture&) = delete;
     XPicture& operator=(const XPicture&) = delete;
 
-    // `rows`: w x h pixels 0x00RRGGBB, one row after another, shown with their corner at x, y.
-    void put(const std::uint32_t* rows, int x, int y, int w, int h);
+    // Room for a strip of rows `width` pixels wide, one row after another: `rows` of them, one
+    // at least. It holds a few megabytes, whatever the window's size; in memory the server
+    // shares where it can, so that a strip is not sent through the connection.
+    std::uint32_t* strip(int width, int& rows);
+    // Shows the first h rows of the strip, w pixels 0x00RRGGBB wide, with their corner at x, y.
+    // The strip may be drawn on again as soon as this returns.
+    void put(int x, int y, int w, int h);
     void fill_black(const SDL_Rect& area);
     // Sends what was put.
     void flush();

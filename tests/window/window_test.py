@@ -238,12 +238,16 @@ class Picture:
         return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] != other.rgb[i:i + 3])
 
 
+def time_scale():
+    """How much slower this build runs (the sanitizers'); see DICE_RACE_TEST_TIME_SCALE."""
+    return float(os.environ.get("DICE_RACE_TEST_TIME_SCALE", "1"))
+
+
 def wait_for_picture(game, expected, what, timeout=40, exact=True):
     """The window shows the expected screen: animations run first, so wait for it. Not exact:
     each pixel may be blended with its neighbours, as a scale that is no whole factor does at
     the edges between pixels."""
-    # Builds that run slower (the sanitizers) stretch the wait; see DICE_RACE_TEST_TIME_SCALE.
-    deadline = time.monotonic() + timeout * float(os.environ.get("DICE_RACE_TEST_TIME_SCALE", "1"))
+    deadline = time.monotonic() + timeout * time_scale()
     seen = None
     while time.monotonic() < deadline:
         if game.process.poll() is not None:
@@ -377,8 +381,8 @@ def resident_mb(process):
 
 
 def case_memory_resized(args):
-    """A window of 16384x12288 takes no more than the one picture of its size that the display
-    needs, and the memory goes back when the window shrinks again."""
+    """A window of 16384x12288 is drawn a strip at a time, without a picture of its size: the
+    memory stays as it was, at that size and back at 640x480."""
     with tempfile.TemporaryDirectory() as workdir:
         shots, _, _, _ = run_replay(args.replay, [""], workdir)
         expected = Picture.load(shots[0])
@@ -394,9 +398,8 @@ def case_memory_resized(args):
             wait_for_picture(game, expected, "back at 640x480")
             print(f"resident: {start:.0f} MB, {sizes[0]:.0f} MB at 16384x12288, "
                   f"{sizes[1]:.0f} MB back at 640x480")
-            window_mb = 16384 * 12288 * 4 / 2**20
-            if sizes[0] > start + 1.25 * window_mb:
-                raise Failure("more than one picture of the window's size")
+            if sizes[0] > start + 50:  # the window's picture alone would be 768 MB
+                raise Failure("the memory grew with the window")
             if sizes[1] > start + 50:
                 raise Failure("the memory did not go back")
 
@@ -426,12 +429,13 @@ class RowReader:
         self.dpy = self.x.XOpenDisplay(display.name.encode())
         self.window = int(window)
 
-    def row(self, x, y, width):
-        """The pixels 0xRRGGBB of the row from (x, y), width long."""
+    def row(self, x, y, width, columns):
+        """The pixels 0xRRGGBB at these columns of the row from (x, y), width long."""
         image = self.x.XGetImage(self.dpy, self.window, x, y, width, 1, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             raise Failure("cannot read the window")
-        pixels = [image.contents.data[i] & 0xFFFFFF for i in range(width)]
+        data = image.contents.data
+        pixels = [data[i] & 0xFFFFFF for i in columns]
         self.x.XFree(ctypes.cast(image.contents.data, ctypes.c_void_p))
         self.x.XFree(image)
         return pixels
@@ -452,15 +456,15 @@ def title_length(args, workdir, desktop, expected):
         vx, vy = (width - vw) // 2, (height - vh) // 2
         rows = [y for y in range(0, expected.height, 7)
                 if any(expected.at(x, y) != b"\0\0\0" for x in range(expected.width))]
-        wanted = {y: [int.from_bytes(expected.at(x, y), "big") for x in range(expected.width)]
-                  for y in rows}
+        xs = range(0, expected.width, 5)
+        columns = [(2 * x + 1) * vw // (2 * expected.width) for x in xs]
+        wanted = {y: [int.from_bytes(expected.at(x, y), "big") for x in xs] for y in rows}
         reader = RowReader(game.display, game.window)
         try:
             deadline = start + 60
             while time.monotonic() < deadline:
-                if all(reader.row(vx, vy + (2 * y + 1) * vh // (2 * expected.height), vw)[
-                        (2 * x + 1) * vw // (2 * expected.width)] == wanted[y][x]
-                       for y in rows for x in range(0, expected.width, 5)):
+                if all(reader.row(vx, vy + (2 * y + 1) * vh // (2 * expected.height), vw,
+                                  columns) == wanted[y] for y in rows):
                     return time.monotonic() - start, width, height
                 time.sleep(0.05)
         finally:
@@ -598,8 +602,10 @@ def check_animation_share(game, what, seconds):
     if game.screenshot().rgb == before.rgb:
         raise Skip(f"nothing animates: {what}")
     print(f"{what}: {share:.2%} of a core")
-    if share > 0.01:
-        raise Failure("more than 1% of a core while animating")
+    # Measured here 0.8% to 1.4% from run to run of the same game (README); the bound is what
+    # sending the whole window at every frame, or a wait that spins, would pass.
+    if share > 0.025 * time_scale():
+        raise Failure(f"more than {2.5 * time_scale():g}% of a core while animating")
 
 
 def case_cpu(args, what):
