@@ -12,17 +12,13 @@ using Colour = std::uint8_t;
 inline constexpr int MaxWidth = 640;
 inline constexpr int MaxHeight = 480;
 
-// Rows top to bottom of a screen; none when bottom < top.
+// Rows top to bottom of a screen; none when bottom < top, as it starts.
 struct RowSpan {
-    int top = 0, bottom = -1;
+    int top = MaxHeight, bottom = -1;
     bool empty() const { return bottom < top; }
+    void add(int row) { top = std::min(top, row), bottom = std::max(bottom, row); }
     void add(RowSpan rows) {
-        if (rows.empty()) return;
-        if (empty()) {
-            *this = rows;
-            return;
-        }
-        top = std::min(top, rows.top), bottom = std::max(bottom, rows.bottom);
+        if (!rows.empty()) top = std::min(top, rows.top), bottom = std::max(bottom, rows.bottom);
     }
 };
 

@@ -195,8 +195,10 @@ struct XPicture::Target {
     XShmSegmentInfo segment{};
     std::vector<std::uint32_t> own;
 
+    bool in_segment = false; // the strip of the present width fits the segment
+
     std::uint32_t* pixels() {
-        return shared ? reinterpret_cast<std::uint32_t*>(segment.shmaddr) : own.data();
+        return in_segment ? reinterpret_cast<std::uint32_t*>(segment.shmaddr) : own.data();
     }
 
     // A segment of shared memory, where the server is on this machine and takes it.
@@ -250,7 +252,8 @@ std::unique_ptr<XPicture> XPicture::Open(SDL_Window* window) {
     if (!x->init_image(&image)) return nullptr;
     GC gc = x->create_gc(display, handle, 0, nullptr);
     if (!gc) return nullptr;
-    auto target = std::make_unique<Target>(Target{*x, display, handle, gc, image, nullptr, {}, {}});
+    auto target =
+        std::make_unique<Target>(Target{*x, display, handle, gc, image, nullptr, {}, {}, false});
     target->share();
     return std::unique_ptr<XPicture>(new XPicture(std::move(target)));
 }
@@ -271,7 +274,8 @@ std::uint32_t* XPicture::strip(int width, int& rows) {
     Target& t = *target_;
     const std::size_t row_bytes = static_cast<std::size_t>(std::max(width, 1)) * 4;
     rows = static_cast<int>(std::max<std::size_t>(1, StripBytes / row_bytes));
-    if (!t.shared) {
+    t.in_segment = t.shared && row_bytes <= StripBytes;
+    if (!t.in_segment) {
         const std::size_t size = static_cast<std::size_t>(rows) * row_bytes / 4;
         t.own.resize(size);
         if (t.own.capacity() > size * 2) t.own.shrink_to_fit();
@@ -286,7 +290,7 @@ void XPicture::put(int x, int y, int w, int h) {
     image.bytes_per_line = w * 4;
     image.data = reinterpret_cast<char*>(t.pixels());
     const auto uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
-    if (t.shared) {
+    if (t.in_segment) {
         // The server reads the strip in its own time: it is drawn on again only once it has.
         t.shared->put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh, False);
         t.shared->sync(t.display, False);

@@ -114,7 +114,7 @@ class Fill {
     }
     // Paints the open run from x and returns the first pixel after it that is not open.
     int paint_run(int x, int y) {
-        painted_.add({y, y});
+        painted_.add(y);
         if constexpr (!Track) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
         const int end =
             PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);

@@ -44,7 +44,8 @@ class Painter {
     void pixel(Point at, Colour colour) {
         if (!bounds().contains(at)) return;
         screen_.at(at.x, at.y) = colour;
-        mark_changed(at.y, at.y);
+        changed_ = true;
+        screen_.drawn.add(at.y);
     }
     // A line runs from its left end. Pixel j along the longer axis (j = 0 .. long) is offset
     // floor(j * short / long + 3/4) along the shorter one, stepping toward the other end.
@@ -98,6 +99,10 @@ class Painter {
         if (top <= bottom) screen_.drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
     }
     void mark_all_changed() { mark_changed(0, screen_.height - 1); }
+    // A pixel of a figure that notes its rows itself.
+    void unmarked_pixel(Point at, Colour colour) {
+        if (bounds().contains(at)) screen_.at(at.x, at.y) = colour;
+    }
 
     Screen screen_;
     bool changed_ = true;

@@ -206,10 +206,16 @@ void Painter::ring(Point centre, std::int64_t radius, RingScale scale,
             s = Within(
                 s, [&](Int j) { return at(j).y; }, on_screen.top, on_screen.bottom);
         }
+        if (s.first > s.last) continue;
+        Int first_row = 0, last_row = 0;
         for (Int j = s.first; j <= s.last; ++j) {
             const Offset p = at(j);
-            pixel({static_cast<int>(p.x), static_cast<int>(p.y)}, colour);
+            unmarked_pixel({static_cast<int>(p.x), static_cast<int>(p.y)}, colour);
+            if (j == s.first) first_row = p.y;
+            last_row = p.y;
         }
+        // Rows run one way within an octant, so its ends give the rows it drew on.
+        mark_changed(std::min(first_row, last_row), std::max(first_row, last_row));
     }
 
     const auto radius_line = [&](Int position) {
