@@ -148,25 +148,31 @@ TEST(SharpScaler, StripsMakeTheSamePicture) {
     }
 }
 
-// A simulated display: a vsynced present blocks until the next blank. The game offers a
-// picture at every tick of its rate, as Machine::frame does, and the window presents it only
-// when the pacer says a refresh is due, or else at the due time from its wait.
+// A simulated display. With vsync a present blocks until the next blank; without, it returns at
+// once. The game offers a picture at every tick of its rate, as Machine::frame does, and the
+// window presents it only when the pacer says a refresh is due, or else from its wait, as the
+// window's sleep does.
 struct PacedRun {
     int presents = 0;
+    int wakes = 0;           // the window's sleeps that ended
     double game_seconds = 0; // what the game's frames took
     double longest_block = 0;
+    double longest_gap = 0; // between presents, after the first
 };
 
-PacedRun Simulate(double refresh, double rate, int frames) {
+PacedRun Simulate(double refresh, double rate, int frames, bool vsync = true) {
     window::PresentPacer pacer(refresh);
     const double blank = 1 / refresh;
-    double now = 0.0003, next_tick = 0;
+    double now = 0.0003, next_tick = 0, last = -1;
     bool waiting = false;
     PacedRun run;
     auto present = [&] {
-        const double until = std::ceil(now / blank + 1e-9) * blank;
-        if (run.presents > 0) run.longest_block = std::max(run.longest_block, until - now);
-        now = until;
+        const double until = vsync ? std::ceil(now / blank + 1e-9) * blank : now;
+        if (run.presents > 0) {
+            run.longest_block = std::max(run.longest_block, until - now);
+            run.longest_gap = std::max(run.longest_gap, until - last);
+        }
+        now = last = until;
         pacer.presented(now);
         waiting = false;
         ++run.presents;
@@ -176,35 +182,58 @@ PacedRun Simulate(double refresh, double rate, int frames) {
         if (pacer.due(now)) present();
         next_tick = std::max(next_tick + 1 / rate, now);
         if (next_tick > now + 1 / rate) next_tick = now + 1 / rate;
-        while (now < next_tick) { // sleep_until(next_tick), presenting when due
-            if (waiting && pacer.due_at() < next_tick) {
-                now = std::max(now, pacer.due_at());
+        while (now < next_tick) { // sleep_until(next_tick)
+            const double at = waiting ? pacer.present_time(next_tick, vsync) : next_tick;
+            ++run.wakes;
+            if (at < next_tick) {
+                now = std::max(now, at);
                 present();
             } else {
                 now = next_tick;
             }
         }
+        now += 0.0002; // the game's drawing
     }
     run.game_seconds = now;
     return run;
 }
 
 TEST(PresentPacer, EveryRateKeptOnEveryDisplay) {
-    for (const double refresh : {60.0, 120.0, 144.0, 59.94})
-        for (const double rate : {15.0, 60.0, 100.0, 120.0}) {
-            const int frames = static_cast<int>(rate * 2); // two seconds of animation
-            const PacedRun run = Simulate(refresh, rate, frames);
-            SCOPED_TRACE(testing::Message() << refresh << " Hz, " << rate << " a second");
-            EXPECT_NEAR(run.game_seconds, 2.0, 0.03);
-            // Every picture is shown while the display can keep up, and the display's every
-            // refresh is used when it cannot.
-            EXPECT_GE(run.presents, std::min(frames, static_cast<int>(refresh * 2)) - 2);
-            EXPECT_LE(run.presents, static_cast<int>(refresh * 2) + 1);
-            // No present waits out a whole refresh that the picture did not need.
-            if (rate > refresh) {
-                EXPECT_LT(run.longest_block, 0.0025);
+    for (const bool vsync : {true, false})
+        for (const double refresh : {60.0, 120.0, 144.0, 59.94})
+            for (const double rate : {15.0, 60.0, 100.0, 120.0}) {
+                const int frames = static_cast<int>(rate * 2); // two seconds of animation
+                const PacedRun run = Simulate(refresh, rate, frames, vsync);
+                SCOPED_TRACE(testing::Message() << refresh << " Hz, " << rate << " a second"
+                                                << (vsync ? ", vsync" : ""));
+                EXPECT_NEAR(run.game_seconds, 2.0, 0.03);
+                // Every picture is shown while the display can keep up, and the display's every
+                // refresh is used when it cannot.
+                EXPECT_GE(run.presents, std::min(frames, static_cast<int>(refresh * 2)) - 2);
+                // Without vsync a present may come the pacer's margin early.
+                const double shortest = 1 / refresh - (vsync ? 0 : std::min(0.002, 0.25 / refresh));
+                EXPECT_LE(run.presents, static_cast<int>(2 / shortest) + 1);
+                // No present waits out a whole refresh that the picture did not need.
+                if (rate > refresh) {
+                    EXPECT_LT(run.longest_block, 0.0025);
+                }
+                // Without vsync nothing is held past its refresh: a present comes within a
+                // period and the margin of the one before, or within a frame where the
+                // game is slower than the display.
+                if (!vsync) {
+                    EXPECT_LE(run.longest_gap, std::max(1 / refresh + 0.002, 1 / rate) + 0.0003);
+                }
             }
-        }
+}
+
+// An animation twice as fast as a display without vsync: each refresh takes the picture of the
+// frame that falls on it, so the window wakes once a frame and never for a present alone.
+TEST(PresentPacer, TwiceTheDisplaysRateWakesOnceAFrame) {
+    const PacedRun run = Simulate(60, 120, 240, false);
+    EXPECT_LE(run.wakes, 240);
+    EXPECT_GE(run.presents, 118);
+    const PacedRun synced = Simulate(60, 120, 240, true);
+    EXPECT_GT(synced.wakes, 240); // with vsync the presents are woken for, to catch each blank
 }
 
 } // namespace

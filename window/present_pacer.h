@@ -42,6 +42,17 @@ class PresentPacer {
 
     double period() const { return period_; }
 
+    // When a waiting picture is to be presented, if the machine's flow resumes at `resume`: at
+    // its refresh, or at `resume` itself where a present does not wait for the blank and the
+    // refresh falls no more than the margin before it. The flow's next offer then comes at once,
+    // still in time for that refresh, and is shown in place of the waiting picture: an animation
+    // twice as fast as the display wakes the window once a frame, not twice.
+    double present_time(double resume, bool vsync) const {
+        const double due = due_at();
+        if (!vsync && due <= resume && resume - due <= margin_) return resume;
+        return std::min(due, resume);
+    }
+
   private:
     static constexpr double DefaultRate = 60;
     double period_ = 1.0 / DefaultRate;

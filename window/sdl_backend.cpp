@@ -46,11 +46,10 @@ struct SdlBackend::Impl {
     Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
         : window{w}, video(std::move(v)), events(w, *video, std::move(type)) {}
 
-    // Sleeps on events for at most `seconds`, handles what arrived, and presents what is due.
+    // Sleeps on events for at most `seconds` and handles what arrived.
     void wait_events(double seconds) {
         const int ms = std::clamp(static_cast<int>(std::ceil(seconds * 1000)), 0, LongestWaitMs);
         events.wait(ms);
-        video->present_if_due(Now());
     }
 
     // Sleeps until `when`, waking for events, and for a waiting picture's refresh. What arrives
@@ -59,11 +58,10 @@ struct SdlBackend::Impl {
     void sleep_until(double when) {
         events.handle_pending();
         for (;;) {
-            video->present_if_due(Now());
+            if (video->present_time(when) < when) video->present_if_due(Now());
             const double t = Now();
             if (t >= when) return;
-            double until = when;
-            if (video->waiting()) until = std::min(until, video->due_at());
+            const double until = video->present_time(when);
             // Below a millisecond the event wait cannot sleep; the frame clock is absolute, so
             // ending a hair early loses nothing.
             if (until - t < 0.001) {
@@ -117,8 +115,10 @@ void SdlBackend::take_keys(screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
         // Whoever waits for a key must see what they answer.
         if (w.video->waiting()) w.video->present(Now());
-        while (!key_waiting())
+        while (!key_waiting()) {
             w.wait_events(LongestWaitMs / 1000.0);
+            w.video->present_if_due(Now());
+        }
     } else {
         w.video->present_if_due(Now());
     }

@@ -46,8 +46,13 @@ class Video {
 
     // A picture or a redraw waits for the display.
     bool waiting() const { return offered_ || redraw_; }
-    // When the waiting picture's refresh is due.
-    double due_at() const { return pacer_.due_at(); }
+    // When the window must present what waits, if the machine's flow resumes at `resume`: at
+    // once for a redraw, at the waiting picture's refresh, or at `resume` itself (also where
+    // nothing waits). Scaled here, a present does not wait for the display's blank.
+    double present_time(double resume) const {
+        if (redraw_) return 0;
+        return offered_ ? pacer_.present_time(resume, !on_processor_) : resume;
+    }
     // Presents what waits if its refresh is due (or the window must be drawn again anyway).
     void present_if_due(double now);
     // Hands the newest picture to the display. With vsync this waits for the blank.
