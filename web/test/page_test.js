@@ -40,6 +40,11 @@ const {PNG} = require('pngjs');
 const pageDir = process.env.DICE_RACE_PAGE;
 const replay = process.env.DICE_RACE_REPLAY;
 const [charconvHost, charconvPage] = (process.env.DICE_RACE_CHARCONV || ':').split(':');
+// DICE_RACE_WEB_PART=pace runs only the pace's measure, which wants the processor to itself;
+// =browsers everything else; unset, all of it.
+const part = process.env.DICE_RACE_WEB_PART || 'all';
+const pacePart = {skip: part === 'browsers' && 'measured alone (DICE_RACE_WEB_PART=pace)'};
+const browsersPart = {skip: part === 'pace' && 'the pace alone'};
 
 // The default palette, which the runner's pictures and the canvas both show.
 const Palette = [
@@ -665,7 +670,7 @@ async function measurePace(browser, origin, rate, reads) {
 
 // The browsers play at once: they wait for no clock, only for the game's reads. The pace is
 // measured after, alone.
-test('the page in headless Chromium', {concurrency: true}, async (t) => {
+test('the page in headless Chromium', {concurrency: true, ...browsersPart}, async (t) => {
   await Promise.all([
     t.test('the page against the runner', againstTheRunner),
     t.test('text from input methods and on-screen keyboards', textFromInputMethods),
@@ -674,7 +679,8 @@ test('the page in headless Chromium', {concurrency: true}, async (t) => {
   ]);
 });
 
-test('a processor four times slower keeps the dice and the slides at their pace', async () => {
+test('a processor four times slower keeps the dice and the slides at their pace', pacePart,
+     async () => {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -703,13 +709,14 @@ test('a processor four times slower keeps the dice and the slides at their pace'
   }
 });
 
-test('the page is a few hundred kilobytes at most', () => {
+test('the page is a few hundred kilobytes at most', browsersPart, () => {
   const files = ['index.html', 'index.js', 'index.wasm'];
   const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
   assert.ok(bytes < 400 * 1024, `${bytes} bytes`);
 });
 
-test('the page\'s number conversions are the host\'s', {skip: !charconvHost}, () => {
+test('the page\'s number conversions are the host\'s',
+     {skip: browsersPart.skip || !charconvHost}, () => {
   const host = execFileSync(charconvHost, {maxBuffer: 1 << 26}).toString();
   const page = execFileSync(process.execPath, [charconvPage], {maxBuffer: 1 << 26}).toString();
   assert.ok(host.length > 0);
