@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import (Failure, Game, Picture, Skip, arguments,  # noqa: E402
+from window_test import (Failure, Game, Picture, Skip, arguments, find_window,  # noqa: E402
                          run_case, run_replay, wait_for_picture, wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
@@ -37,9 +37,7 @@ class FaultyGame(Game):
         self.process = subprocess.Popen(
             [game], env=display.env(**audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
-        out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
-                          "--pid", str(self.process.pid))
-        self.window = out.split()[0].decode()
+        self.window = find_window(display, self.process.pid)
         display.run("xdotool", "windowfocus", "--sync", self.window)
 
     def messages(self):

@@ -76,6 +76,22 @@ class Display:
         self.server.wait(timeout=5)
 
 
+def find_window(display, pid):
+    """The visible window of process `pid`, once it has one (within ten seconds)."""
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
+                              "--pid", str(pid), stderr=subprocess.DEVNULL)
+            return out.split()[0].decode()
+        except subprocess.CalledProcessError:
+            # A window gone while the search looked at it: SDL makes its window again when the
+            # game gives up OpenGL for drawing on the processor.
+            if time.monotonic() > deadline:
+                raise Failure(f"no window of process {pid} within ten seconds")
+            time.sleep(0.1)
+
+
 class Game:
     """dice-race running in the display, with its window."""
 
@@ -86,9 +102,7 @@ class Game:
         self.process = subprocess.Popen(
             [game], env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
-        out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
-                          "--pid", str(self.process.pid))
-        self.window = out.split()[0].decode()
+        self.window = find_window(display, self.process.pid)
         display.run("xdotool", "windowfocus", "--sync", self.window)
 
     def type(self, step):
@@ -569,9 +583,7 @@ def case_close_during_play(args):
                 stdout=subprocess.DEVNULL)
             game = Game.__new__(Game)
             game.display, game.process = display, process
-            out = display.run("timeout", "10", "xdotool", "search", "--sync", "--onlyvisible",
-                              "--pid", str(process.pid))
-            game.window = out.split()[0].decode()
+            game.window = find_window(display, process.pid)
             time.sleep(0.5)  # into the notes, which last seven seconds
             start = time.monotonic()
             game.send_close()
