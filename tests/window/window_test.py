@@ -85,8 +85,8 @@ def find_window(display, pid):
                               "--pid", str(pid), stderr=subprocess.DEVNULL)
             return out.split()[0].decode()
         except subprocess.CalledProcessError:
-            # A window gone while the search looked at it: SDL makes its window again when the
-            # game gives up OpenGL for drawing on the processor.
+            # A window gone while the search looked at it: SDL makes the game's window anew,
+            # still hidden, when the game tries an OpenGL renderer on it.
             if time.monotonic() > deadline:
                 raise Failure(f"no window of process {pid} within ten seconds")
             time.sleep(0.1)
