@@ -9,6 +9,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace window {
 
@@ -29,6 +30,9 @@ struct Xlib {
     decltype(&XPutImage) put_image = nullptr;
     decltype(&XEventsQueued) events_queued = nullptr;
     decltype(&XConnectionNumber) connection_number = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XSetErrorHandler) set_error_handler = nullptr;
+    decltype(&XDisplayString) display_string = nullptr;
     bool loaded = false;
 };
 
@@ -57,10 +61,14 @@ const Xlib* Calls() {
         Find(library, "XPutImage", x.put_image);
         Find(library, "XEventsQueued", x.events_queued);
         Find(library, "XConnectionNumber", x.connection_number);
+        Find(library, "XSync", x.sync);
+        Find(library, "XSetErrorHandler", x.set_error_handler);
+        Find(library, "XDisplayString", x.display_string);
         x.loaded = x.intern_atom && x.send_event && x.flush && x.default_root_window &&
                    x.set_io_error_handler && x.get_window_attributes && x.create_gc && x.free_gc &&
                    x.set_foreground && x.fill_rectangle && x.init_image && x.put_image &&
-                   x.events_queued && x.connection_number;
+                   x.events_queued && x.connection_number && x.sync && x.set_error_handler &&
+                   x.display_string;
         return x;
     }();
     return calls.loaded ? &calls : nullptr;
@@ -147,9 +155,6 @@ struct Xext {
     decltype(&XShmAttach) attach = nullptr;
     decltype(&XShmDetach) detach = nullptr;
     decltype(&XShmPutImage) put_image = nullptr;
-    decltype(&XSync) sync = nullptr;
-    decltype(&XSetErrorHandler) set_error_handler = nullptr;
-    decltype(&XDisplayString) display_string = nullptr;
     bool loaded = false;
 };
 
@@ -157,17 +162,12 @@ const Xext* ExtensionCalls() {
     static const Xext calls = [] {
         Xext x;
         void* library = SDL_LoadObject("libXext.so.6");
-        void* xlib = SDL_LoadObject("libX11.so.6");
-        if (!library || !xlib) return x;
+        if (!library) return x;
         Find(library, "XShmQueryExtension", x.query_extension);
         Find(library, "XShmAttach", x.attach);
         Find(library, "XShmDetach", x.detach);
         Find(library, "XShmPutImage", x.put_image);
-        Find(xlib, "XSync", x.sync);
-        Find(xlib, "XSetErrorHandler", x.set_error_handler);
-        Find(xlib, "XDisplayString", x.display_string);
-        x.loaded = x.query_extension && x.attach && x.detach && x.put_image && x.sync &&
-                   x.set_error_handler && x.display_string;
+        x.loaded = x.query_extension && x.attach && x.detach && x.put_image;
         return x;
     }();
     return calls.loaded ? &calls : nullptr;
@@ -205,7 +205,7 @@ struct XPicture::Target {
     void share() {
         const Xext* e = ExtensionCalls();
         if (!e || !e->query_extension(display)) return;
-        const char* name = e->display_string(display);
+        const char* name = x.display_string(display);
         if (!name || (name[0] != ':' && std::strncmp(name, "unix:", 5) != 0)) return;
         const int id = shmget(IPC_PRIVATE, StripBytes, IPC_CREAT | 0600);
         if (id < 0) return;
@@ -216,10 +216,10 @@ struct XPicture::Target {
         segment.shmaddr = static_cast<char*>(address);
         segment.readOnly = False;
         attach_failed = false;
-        const auto before = e->set_error_handler(AttachFailed);
+        const auto before = x.set_error_handler(AttachFailed);
         const bool attached = e->attach(display, &segment) != 0;
-        e->sync(display, False);
-        e->set_error_handler(before);
+        x.sync(display, False);
+        x.set_error_handler(before);
         if (!attached || attach_failed) {
             shmdt(address);
             return;
@@ -264,7 +264,7 @@ XPicture::~XPicture() {
     Target& t = *target_;
     if (t.shared) {
         t.shared->detach(t.display, &t.segment);
-        t.shared->sync(t.display, False);
+        t.x.sync(t.display, False);
         shmdt(t.segment.shmaddr);
     }
     t.x.free_gc(t.display, t.gc);
@@ -293,7 +293,7 @@ void XPicture::put(int x, int y, int w, int h) {
     if (t.in_segment) {
         // The server reads the strip in its own time: it is drawn on again only once it has.
         t.shared->put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh, False);
-        t.shared->sync(t.display, False);
+        t.x.sync(t.display, False);
     } else {
         // Xlib sends the rows before it returns.
         t.x.put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh);

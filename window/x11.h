@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace window {
 

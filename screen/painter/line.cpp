@@ -10,7 +10,7 @@ namespace screen {
 // The 3/4 is kept exactly: the slanted strokes of the title lettering come out as drawn only with
 // it. Only the stretch of j that falls on the screen is walked, so far-off ends cost nothing.
 void Painter::line(Point from, Point to, Colour colour) {
-    mark_changed(); // even when all of it is off the screen
+    // Noted even when all of it is off the screen.
     mark_changed(std::min(from.y, to.y), std::max(from.y, to.y));
     int x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     if (x2 < x1) {
