@@ -74,8 +74,8 @@ foreach(size ${DICE_RACE_ICON_SIZES})
   set(_icon ${PKG_OUT}/icons/${size}x${size}/dice-race.png)
   file(MAKE_DIRECTORY ${PKG_OUT}/icons/${size}x${size})
   add_custom_command(OUTPUT ${_icon}
-    COMMAND icon_png ${_icon} ${size}
-    DEPENDS icon_png VERBATIM)
+    COMMAND ${DICE_RACE_TOOL_icon_png} ${_icon} ${size}
+    DEPENDS ${DICE_RACE_TOOL_icon_png} VERBATIM)
   list(APPEND _icons ${_icon})
   install(FILES ${_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -85,9 +85,10 @@ endforeach()
 string(REPEAT "{wait 3}n{wait 5}n{wait 2}nn" 22 _turns)
 add_custom_command(OUTPUT ${PKG_OUT}/screenshots/board.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PKG_OUT}/screenshots
-  COMMAND dice-race-replay --seed 7 --poll-limit 0 --final ${PKG_OUT}/screenshots/board.png
+  COMMAND ${DICE_RACE_TOOL_dice-race-replay} --seed 7 --poll-limit 0
+          --final ${PKG_OUT}/screenshots/board.png
           --type "xT2{Enter}ona{Enter}jonas{Enter}${_turns}"
-  DEPENDS dice-race-replay VERBATIM)
+  DEPENDS ${DICE_RACE_TOOL_dice-race-replay} VERBATIM)
 add_custom_target(dice_race_files ALL
   DEPENDS ${_icons} ${_compressed} ${PKG_OUT}/screenshots/board.png)
 
