@@ -2,6 +2,8 @@
 # AppStream metainfo, copyright and changelog), and the Debian package made of it:
 # tools/package.sh builds one with Debian's hardening flags and checks it.
 
+# The programs go where a system keeps its games (/usr/games), as the package's section says.
+set(CMAKE_INSTALL_BINDIR games CACHE PATH "Where the programs go (games)")
 include(GNUInstallDirs)
 
 # The day this version was released: the metainfo's release, the Debian changelog's entry and

@@ -26,7 +26,8 @@ ci_build() {
     step "$name build"
     rm -rf "$dir"
     mkdir -p "$dir"
-    cmake -S . -B "$dir" -DDICE_RACE_WERROR=ON -DDICE_RACE_WEB=OFF "$@" >"$log" 2>&1 ||
+    cmake -S . -B "$dir" -DDICE_RACE_WERROR=ON -DDICE_RACE_TESTS=ON -DDICE_RACE_BENCH=ON \
+        -DDICE_RACE_WEB=OFF "$@" >"$log" 2>&1 ||
         { cat "$log"; return 1; }
     cmake --build "$dir" -j"$jobs" >>"$log" 2>&1 || { tail -n 60 "$log"; return 1; }
     step "$name unit tests"

@@ -31,7 +31,7 @@ esac
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 extra=()
 [ -n "${DICE_RACE_MAINTAINER:-}" ] && extra+=(-DDICE_RACE_MAINTAINER="$DICE_RACE_MAINTAINER")
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_BINDIR=games \
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
     -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \

@@ -16,7 +16,7 @@ build)
         echo "web.sh: emscripten is not installed (./dev test installs it)" >&2
         exit 1
     fi
-    cmake -S . -B "$build_dir" >/dev/null
+    cmake -S . -B "$build_dir" -DDICE_RACE_WEB=ON >/dev/null
     cmake --build "$build_dir" --target page -j"$(nproc)"
     echo "The page: $page_dir ($(du -ck "$page_dir"/index.* | tail -1 | cut -f1) kB)"
     ;;
