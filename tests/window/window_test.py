@@ -771,8 +771,20 @@ def run_case(cases, name):
     return 0
 
 
+def tools_missing(case):
+    """What a case needs and the machine lacks: all but no_display run in an X server of their
+    own, typed at and looked at with these tools."""
+    if case == "no_display":
+        return []
+    return [tool for tool in ("Xvfb", "xdotool", "xprop", "import", "convert")
+            if not shutil.which(tool)]
+
+
 def main():
     args = arguments()
+    if missing := tools_missing(args.case):
+        print(f"SKIPPED: needs an X server and its tools; not installed: {', '.join(missing)}")
+        return SKIP
     cases = {
         "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
         "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
