@@ -3,7 +3,8 @@
 #   tools/web.sh build         builds the page (HTML, JavaScript, WebAssembly) into build/web/page
 #   tools/web.sh serve [PORT]  serves it on http://127.0.0.1:PORT/ (default 8000)
 #   tools/web.sh test          plays it in headless Chromium against the runner (CTest runs this)
-# DICE_RACE_BUILD names the build folder (default build), as for ./dev.
+# DICE_RACE_BUILD names the build folder (default build), as for ./dev; DICE_RACE_NO_NETWORK,
+# when set, keeps the test from fetching its modules (it takes them from npm's cache or skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,23 +44,31 @@ test)
         exit 1
     fi
     # Playwright (without a browser of its own: the test drives Debian's Chromium) and pngjs,
-    # as the lock file pins them, installed once into the build folder.
-    # Without the registry (no network, or an offline cache that lacks them) the test cannot
-    # run: skipped, with npm's reason in one line.
+    # as the lock file pins them, installed once into the build folder: from npm's cache when
+    # it has them, without the network; else fetched, unless DICE_RACE_NO_NETWORK is set (a
+    # package build, say, fetches nothing). Where they cannot be had the test cannot run:
+    # skipped, with npm's reason in one line.
     modules=$build_dir/web-test
     if ! cmp -s web/test/package-lock.json "$modules/installed-lock.json"; then
         mkdir -p "$modules"
         cp web/test/package.json web/test/package-lock.json "$modules/"
-        if ! (cd "$modules" && npm ci --no-audit --no-fund --ignore-scripts) \
-            >"$modules/npm.log" 2>&1; then
-            offline='ENOTCACHED|ENOTFOUND|EAI_AGAIN|ECONN(REFUSED|RESET)|ETIMEDOUT|E(NET|HOST)UNREACH'
-            reason=$(grep -o -m1 -E "$offline" "$modules/npm.log" || true)
-            if [ -n "$reason" ]; then
-                echo "skipped: npm cannot fetch the test's modules ($reason: no network or no cached copy)"
+        npm_ci() { (cd "$modules" && npm ci --no-audit --no-fund --ignore-scripts "$@") >"$modules/npm.log" 2>&1; }
+        if ! npm_ci --offline; then
+            if [ -n "${DICE_RACE_NO_NETWORK:-}" ]; then
+                echo "skipped: the test's modules are not in npm's cache, and DICE_RACE_NO_NETWORK forbids fetching them"
                 exit 77
             fi
-            cat "$modules/npm.log" >&2
-            exit 1
+            # Once: without the network npm's retries would wait a minute and more to say so.
+            if ! npm_ci --fetch-retries=0 --fetch-timeout=30000; then
+                offline='ENOTCACHED|ENOTFOUND|EAI_AGAIN|ECONN(REFUSED|RESET)|ETIMEDOUT|E(NET|HOST)UNREACH'
+                reason=$(grep -o -m1 -E "$offline" "$modules/npm.log" || true)
+                if [ -n "$reason" ]; then
+                    echo "skipped: npm cannot fetch the test's modules ($reason: no network or no cached copy)"
+                    exit 77
+                fi
+                cat "$modules/npm.log" >&2
+                exit 1
+            fi
         fi
         cp web/test/package-lock.json "$modules/installed-lock.json"
     fi
