@@ -5,6 +5,9 @@
 # The programs go where a system keeps its games (/usr/games), as the package's section says.
 set(CMAKE_INSTALL_BINDIR games CACHE PATH "Where the programs go (games)")
 include(GNUInstallDirs)
+# Folders an install makes are 0755 whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The day this version was released: the metainfo's release, the Debian changelog's entry and
 # the man pages' date. It changes with the version in project().
@@ -102,10 +105,8 @@ install(FILES ${PKG_OUT}/dice-race.6.gz ${PKG_OUT}/dice-race-replay.6.gz
 install(FILES ${PKG_OUT}/dice-race.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PKG_OUT}/changelog.Debian.gz
-        ${PKG_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dice-race)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PKG_OUT}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack -G DEB in the build folder: a package for Debian 12, its library dependencies found by
 # dpkg-shlibdeps, its programs stripped.
@@ -122,4 +123,29 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dice race of cars along a winding board track")
 # CPack turns quotes and apostrophes there into XML entities: the text uses none.
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description.txt)
+# The Debian changelog and lintian override only this package holds, folders 0755 and the
+# source's dates: cpack_staging.cmake, on the staged files.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_staging.cmake)
+set(CPACK_DICE_RACE_DEBIAN_CHANGELOG ${PKG_OUT}/changelog.Debian.gz)
+set(CPACK_DICE_RACE_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
+# The dates a package built without SOURCE_DATE_EPOCH takes: the last commit's, or outside a
+# clone the release day's noon.
+execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                OUTPUT_VARIABLE _commit_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE _git_result ERROR_QUIET)
+if(_git_result EQUAL 0 AND _commit_epoch MATCHES "^[0-9]+$")
+  set(CPACK_DICE_RACE_SOURCE_DATE_EPOCH ${_commit_epoch})
+else()
+  # Days since 1970-01-01 of the release day (the civil calendar counted in eras of 400 years).
+  set(_y ${_year})
+  if(_month LESS_EQUAL 2)
+    math(EXPR _y "${_y} - 1")
+  endif()
+  math(EXPR _era "${_y} / 400")
+  math(EXPR _yoe "${_y} - ${_era} * 400")
+  math(EXPR _doy "(153 * ((${_month} + 9) % 12) + 2) / 5 + ${_day} - 1")
+  math(EXPR _doe "${_yoe} * 365 + ${_yoe} / 4 - ${_yoe} / 100 + ${_doy}")
+  math(EXPR CPACK_DICE_RACE_SOURCE_DATE_EPOCH
+       "(${_era} * 146097 + ${_doe} - 719468) * 86400 + 12 * 3600")
+endif()
 include(CPack)

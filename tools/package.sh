@@ -3,13 +3,15 @@
 # option), in a build folder of its own:
 #   tools/package.sh          builds build-package/dice-race_<version>-1_<arch>.deb
 #   tools/package.sh check    builds it, then lintian (any error or warning fails),
-#                             appstreamcli and desktop-file-validate on what it installs, and,
-#                             as root where the package is not installed yet, installs it, runs
-#                             both programs from /usr/games and removes it again; and that the
-#                             programs, man pages, metainfo, changelogs and NEWS.md all name the
-#                             package's version (CI runs this)
+#                             appstreamcli and desktop-file-validate on what it installs; that
+#                             the programs, man pages, metainfo, changelogs and NEWS.md all name
+#                             the package's version; that it comes out the same bytes built
+#                             again in another folder under another umask; and, as root where
+#                             the package is not installed yet, installs it, runs both programs
+#                             from /usr/games and removes it again (CI runs this)
 # DICE_RACE_PACKAGE_BUILD names the build folder; DICE_RACE_MAINTAINER, when set, the package's
-# maintainer ("Name <address>").
+# maintainer ("Name <address>"); SOURCE_DATE_EPOCH the package's dates (by default the last
+# commit's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,22 +29,40 @@ build | check) ;;
     ;;
 esac
 
-# Debian's flags for this build: -O2, fortify, the stack protector, and relro with bindnow.
+# The package's dates: the source's, the last commit's unless SOURCE_DATE_EPOCH says.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || fail "no SOURCE_DATE_EPOCH and no git log"
+fi
+export SOURCE_DATE_EPOCH
+
+# Debian's flags for this build: -O2, fortify, the stack protector, and relro with bindnow; and
+# the source's and the build folder's paths kept out of the programs (their build IDs too), so
+# that a package built in another folder is the same bytes.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 extra=()
 [ -n "${DICE_RACE_MAINTAINER:-}" ] && extra+=(-DDICE_RACE_MAINTAINER="$DICE_RACE_MAINTAINER")
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
-    -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
-    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
-    "${extra[@]}" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target dice-race dice-race-replay dice_race_files >/dev/null
-rm -f "$build_dir"/*.deb
-(cd "$build_dir" && cpack -G DEB >cpack.log 2>&1) || {
-    cat "$build_dir/cpack.log" >&2
-    exit 1
+
+# Builds the package in folder $1; $deb names it.
+build_package() {
+    local dir=$1 maps
+    maps="-ffile-prefix-map=$PWD=. -ffile-prefix-map=$(realpath -m "$dir")=build"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
+        -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
+        -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS $maps" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+        "${extra[@]}" >/dev/null
+    cmake --build "$dir" -j"$(nproc)" --target dice-race dice-race-replay dice_race_files >/dev/null
+    rm -f "$dir"/*.deb
+    # CPack gives the package's own members (control.tar.gz, data.tar.gz) the modes its umask
+    # makes; the files inside are the staging script's whatever the umask.
+    (cd "$dir" && umask 022 && cpack -G DEB >cpack.log 2>&1) || {
+        cat "$dir/cpack.log" >&2
+        exit 1
+    }
+    deb=$(ls "$dir"/*.deb)
 }
-deb=$(ls "$build_dir"/*.deb)
+
+build_package "$build_dir"
 echo "package: $deb ($(du -k "$deb" | cut -f1) kB)"
 [ "$mode" = check ] || exit 0
 
@@ -83,6 +103,16 @@ zcat "$tree/usr/share/doc/dice-race/changelog.Debian.gz" | sed -n 1p | grep -qF 
 zcat "$tree/usr/share/doc/dice-race/changelog.gz" | grep -qxF "## $upstream" ||
     fail "NEWS.md says nothing of $upstream"
 echo "$version"
+
+echo "== the same bytes from another folder, under another umask"
+first=$deb
+again=$build_dir-again
+rm -rf "$again"
+(umask "$([ "$(umask)" = 0002 ] && echo 0022 || echo 0002)" && build_package "$again" && cmp "$first" "$deb") ||
+    fail "the package built in $again differs from $first (diffoscope shows how)"
+deb=$first
+rm -rf "$again"
+echo "the same bytes"
 
 echo "== install, run, remove"
 if [ "$(id -u)" -ne 0 ]; then
