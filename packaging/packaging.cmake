@@ -16,8 +16,10 @@ set(DICE_RACE_RELEASE_DATE 2026-12-24)
 set(DICE_RACE_MAINTAINER "dice-race authors <authors@dice-race.invalid>"
     CACHE STRING "The Debian package's maintainer and changelog signature: Name <address>")
 set(DICE_RACE_APP_ID io.github.dice_race.dice_race)
-# Where the game's page and its screenshot are published: the metainfo points there.
-set(DICE_RACE_HOMEPAGE "https://dice-race.github.io" CACHE STRING "The game's home page")
+# Where the game's page and its screenshot are published, if anywhere: the metainfo names
+# them only when this is given, since an address that does not exist is worse than none.
+set(DICE_RACE_HOMEPAGE "" CACHE STRING
+    "The game's home page, with the screenshot at screenshots/board.png (empty: none)")
 
 # The release day as a Debian changelog writes it (Thu, 24 Dec 2026 12:00:00 +0000).
 string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _date_ok
@@ -69,6 +71,18 @@ add_custom_command(OUTPUT ${PKG_OUT}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/NEWS.md)
 list(APPEND _compressed ${PKG_OUT}/changelog.gz)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dice-race.desktop.in ${PKG_OUT}/dice-race.desktop @ONLY)
+set(DICE_RACE_METAINFO_ADDRESSES "")
+if(DICE_RACE_HOMEPAGE)
+  string(REGEX REPLACE "/+$" "" _home "${DICE_RACE_HOMEPAGE}")
+  string(CONCAT DICE_RACE_METAINFO_ADDRESSES
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The board, with the cars on the track and the dice</caption>\n"
+    "      <image>${_home}/screenshots/board.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n"
+    "  <url type=\"homepage\">${_home}/</url>\n")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
                ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml @ONLY)
 
