@@ -6,6 +6,7 @@ Each must meet a calm outcome: the game plays on, says at most one thing about i
 status 0. (No display at all is window_test.py's no_display.)
 
     fault_test.py CASE --game PATH --replay PATH
+    fault_test.py --list
 
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
@@ -19,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Failure, Game, Picture, Skip, arguments, find_window,  # noqa: E402
-                         run_case, run_replay, wait_for_picture, wait_title_wait)
+                         list_cases, run_case, run_replay, wait_for_picture, wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
 # One human who stops every die with a key typed ahead (and so never throws a 6), against the
@@ -146,24 +147,28 @@ def tools_missing():
 
 
 def case_needing_x(case):
-    def run():
+    def run(args):
         if tools_missing():
             raise Skip(f"not installed: {', '.join(tools_missing())}")
-        case()
+        case(args)
     return run
 
 
+CASES = {
+    "no_sound_in_game": case_needing_x(case_no_sound),
+    "sound_fails": case_needing_x(case_sound_fails),
+    "sigint_in_race": case_needing_x(lambda args: case_signal_in_race(args, signal.SIGINT)),
+    "sigterm_in_race": case_needing_x(lambda args: case_signal_in_race(args, signal.SIGTERM)),
+    "flood": case_needing_x(case_flood),
+    "lost_display": case_needing_x(case_lost_display),
+}
+
+
 def main():
+    if sys.argv[1:] == ["--list"]:
+        return list_cases(CASES)
     args = arguments()
-    cases = {
-        "no_sound_in_game": case_needing_x(lambda: case_no_sound(args)),
-        "sound_fails": case_needing_x(lambda: case_sound_fails(args)),
-        "sigint_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGINT)),
-        "sigterm_in_race": case_needing_x(lambda: case_signal_in_race(args, signal.SIGTERM)),
-        "flood": case_needing_x(lambda: case_flood(args)),
-        "lost_display": case_needing_x(lambda: case_lost_display(args)),
-    }
-    return run_case(cases, args.case)
+    return run_case({name: lambda case=case: case(args) for name, case in CASES.items()}, args.case)
 
 
 if __name__ == "__main__":

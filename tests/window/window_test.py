@@ -2,8 +2,10 @@
 """The real dice-race in a real X server (Xvfb), typed at with xdotool and read by screenshots.
 
     window_test.py CASE --game PATH --replay PATH [--play PATH]
+    window_test.py --list
 
-Each case starts its own Xvfb. Exit status 0: passed; 77: skipped (says why); else failed.
+Each case starts its own Xvfb, on a display number the server picks free (-displayfd), so that
+cases run side by side. Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
 import argparse
@@ -780,36 +782,55 @@ def tools_missing(case):
             if not shutil.which(tool)]
 
 
+def list_cases(cases, alone=(), full_speed=()):
+    """One line a case, for the build to register each as a test of its own: its name, then
+    "alone" if it must run with nothing beside it, and "full-speed" if a build slowed down (the
+    sanitizers') cannot hold it."""
+    for name in cases:
+        marks = ["alone"] * (name in alone) + ["full-speed"] * (name in full_speed)
+        print(" ".join([name] + marks))
+    return 0
+
+
+CASES = {
+    "pictures_setup": lambda args: case_pictures(args, SETUP_STEPS),
+    "pictures_board": lambda args: case_pictures(args, BOARD_STEPS),
+    "ctrl_letters": case_ctrl_letters,
+    "resized": case_resized,
+    "memory_resized": case_memory_resized,
+    "title_length": case_title_length,
+    "close_at_question": lambda args: case_close(args, "close", "question"),
+    "close_in_title": lambda args: case_close(args, "close", "title"),
+    "sigterm": lambda args: case_close(args, signal.SIGTERM, "question"),
+    "close_in_line_input": lambda args: case_close(args, "close", "line input"),
+    "close_during_play": case_close_during_play,
+    "fullscreen": case_fullscreen,
+    "toggle_storm_close": lambda args: case_toggle_storm(args, "close"),
+    "toggle_storm_sigterm": lambda args: case_toggle_storm(args, signal.SIGTERM),
+    "sigint_in_title": lambda args: case_close(args, signal.SIGINT, "title"),
+    "cpu_waiting": lambda args: case_cpu(args, "waiting"),
+    "cpu_animation": lambda args: case_cpu(args, "animation"),
+    "cpu_dice": lambda args: case_cpu(args, "dice"),
+    "speaker": case_speaker,
+    "no_speaker": case_no_speaker,
+    "no_display": case_no_display,
+    "title_and_icon": case_title_and_icon,
+}
+# What a test beside them would distort: the processor's share, the title's length, and how
+# long the silent notes take.
+ALONE = {"cpu_waiting", "cpu_animation", "cpu_dice", "title_length", "no_speaker"}
+# A measure of time, which the sanitizers stretch.
+FULL_SPEED = {"title_length"}
+
+
 def main():
+    if sys.argv[1:] == ["--list"]:
+        return list_cases(CASES, ALONE, FULL_SPEED)
     args = arguments()
     if missing := tools_missing(args.case):
         print(f"SKIPPED: needs an X server and its tools; not installed: {', '.join(missing)}")
         return SKIP
-    cases = {
-        "pictures_setup": lambda: case_pictures(args, SETUP_STEPS),
-        "pictures_board": lambda: case_pictures(args, BOARD_STEPS),
-        "ctrl_letters": lambda: case_ctrl_letters(args),
-        "resized": lambda: case_resized(args),
-        "memory_resized": lambda: case_memory_resized(args),
-        "title_length": lambda: case_title_length(args),
-        "close_at_question": lambda: case_close(args, "close", "question"),
-        "close_in_title": lambda: case_close(args, "close", "title"),
-        "sigterm": lambda: case_close(args, signal.SIGTERM, "question"),
-        "close_in_line_input": lambda: case_close(args, "close", "line input"),
-        "close_during_play": lambda: case_close_during_play(args),
-        "fullscreen": lambda: case_fullscreen(args),
-        "toggle_storm_close": lambda: case_toggle_storm(args, "close"),
-        "toggle_storm_sigterm": lambda: case_toggle_storm(args, signal.SIGTERM),
-        "sigint_in_title": lambda: case_close(args, signal.SIGINT, "title"),
-        "cpu_waiting": lambda: case_cpu(args, "waiting"),
-        "cpu_animation": lambda: case_cpu(args, "animation"),
-        "cpu_dice": lambda: case_cpu(args, "dice"),
-        "speaker": lambda: case_speaker(args),
-        "no_speaker": lambda: case_no_speaker(args),
-        "no_display": lambda: case_no_display(args),
-        "title_and_icon": lambda: case_title_and_icon(args),
-    }
-    return run_case(cases, args.case)
+    return run_case({name: lambda case=case: case(args) for name, case in CASES.items()}, args.case)
 
 
 if __name__ == "__main__":
