@@ -520,7 +520,90 @@ TEST_F(Graphics, ScreenAndClsResetTheSharedState) {
 
 // --- absurd arguments: never a crash, a write out of the screen, or a hang ---
 
-TEST_F(Graphics, AbsurdArgumentsAreHarmless) {
+// Each absurd number stands for its nearest sane one: NaN for 0, a coordinate or radius for its
+// value held within 2^24 of 0, a colour for its value held to 0..15, an angle that is no finite
+// number for 0 (a negative one still adding its radius line), and an aspect that is no finite
+// positive number for the mode's own. So each absurd figure draws exactly what that sane one
+// does, on a screen made ready alike.
+TEST(AbsurdArguments, DrawWhatTheirNearestSaneArgumentsDraw) {
+    using Draw = std::function<void(screen::Machine&)>;
+    const Draw nothing = [](screen::Machine&) {};
+    // A grey screen with a white frame, so that colour 0 shows and a fill has a border.
+    const Draw framed = [](screen::Machine& m) {
+        m.LINE(0, 0, 639, 479, 7, LineShape::FilledBox);
+        m.LINE(100, 100, 200, 200, 15, LineShape::Box);
+    };
+    struct Case {
+        const char* name;
+        Draw setup, absurd, sane;
+    };
+    const std::vector<Case> cases = {
+        {"PSET at NaN, colour 99", nothing, [](auto& m) { m.PSET(NaN, NaN, 99); },
+         [](auto& m) { m.PSET(0, 0, 15); }},
+        {"PSET in colour -5", framed, [](auto& m) { m.PSET(3, 3, -5); },
+         [](auto& m) { m.PSET(3, 3, 0); }},
+        {"PSET far off", nothing, [](auto& m) { m.PSET(1e9f, 5, 3); }, nothing},
+        {"PSET at -inf", nothing, [](auto& m) { m.PSET(-Inf, 5, 3); }, nothing},
+        {"LINE from -inf to inf", nothing, [](auto& m) { m.LINE(-Inf, 10, Inf, 10, 3); },
+         [](auto& m) { m.LINE(0, 10, 639, 10, 3); }},
+        {"LINE along the diagonal of infinities", nothing,
+         [](auto& m) { m.LINE(-Inf, -Inf, Inf, Inf, 3); },
+         [](auto& m) { m.LINE(0, 0, 479, 479, 3); }},
+        {"LINE from NaN", nothing, [](auto& m) { m.LINE(NaN, NaN, 5, 3, 3); },
+         [](auto& m) { m.LINE(0, 0, 5, 3, 3); }},
+        {"BF over everything", nothing,
+         [](auto& m) { m.LINE(-1e9f, -Inf, 3e38f, Inf, 3, LineShape::FilledBox); },
+         [](auto& m) { m.LINE(0, 0, 639, 479, 3, LineShape::FilledBox); }},
+        {"B around everything", nothing,
+         [](auto& m) { m.LINE(-Inf, -Inf, Inf, Inf, 3, LineShape::Box); }, nothing},
+        {"CIRCLE at NaN", nothing, [](auto& m) { m.CIRCLE(NaN, NaN, 10, 4); },
+         [](auto& m) { m.CIRCLE(0, 0, 10, 4); }},
+        {"CIRCLE of radius inf", nothing, [](auto& m) { m.CIRCLE(320, 240, Inf, 4); }, nothing},
+        {"CIRCLE of radius NaN", nothing, [](auto& m) { m.CIRCLE(320, 240, NaN, 4); }, nothing},
+        {"CIRCLE of radius -5", nothing, [](auto& m) { m.CIRCLE(320, 240, -5, 4); }, nothing},
+        {"arc from NaN to NaN", nothing,
+         [](auto& m) { m.CIRCLE(320, 240, 30, 4, {.start = NaN, .end = NaN}); },
+         [](auto& m) { m.CIRCLE(320, 240, 30, 4, {.start = 0, .end = 0}); }},
+        {"arc from inf to -inf", nothing,
+         [](auto& m) { m.CIRCLE(320, 240, 30, 4, {.start = Inf, .end = -Inf}); },
+         [](auto& m) { m.CIRCLE(320, 240, 30, 4, {.start = 0, .end = -1e-30f}); }},
+        {"aspect NaN", nothing, [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = NaN}); },
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4); }},
+        {"aspect inf", nothing, [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = Inf}); },
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4); }},
+        {"aspect 0", nothing, [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = 0}); },
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4); }},
+        {"aspect -1", nothing, [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = -1}); },
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4); }},
+        {"aspect 1e9, a ring squeezed to its height", nothing,
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = 1e9f}); },
+         [](auto& m) { m.LINE(320, 190, 320, 290, 4); }},
+        {"aspect 1e-9, a ring squeezed to its width", nothing,
+         [](auto& m) { m.CIRCLE(320, 240, 50, 4, {.aspect = 1e-9f}); },
+         [](auto& m) { m.LINE(270, 240, 370, 240, 4); }},
+        {"PAINT from NaN", nothing, [](auto& m) { m.PAINT(NaN, NaN, 5, 5); },
+         [](auto& m) { m.PAINT(0, 0, 5, 5); }},
+        {"PAINT far off", framed, [](auto& m) { m.PAINT(1e9f, 0, 5, 5); }, nothing},
+        {"PAINT in colours 99 and -3", framed, [](auto& m) { m.PAINT(150, 150, -3, 99); },
+         [](auto& m) { m.PAINT(150, 150, 0, 15); }},
+    };
+    for (const Case& c : cases) {
+        test_rig::Rig absurd, sane;
+        c.setup(absurd.m());
+        c.setup(sane.m());
+        c.absurd(absurd.m());
+        c.sane(sane.m());
+        int differ = 0;
+        for (int y = 0; y < sane.screen().height; ++y)
+            for (int x = 0; x < sane.screen().width; ++x)
+                differ += absurd.at(x, y) != sane.at(x, y);
+        EXPECT_EQ(differ, 0) << c.name << ": pixels that differ";
+    }
+}
+
+// Every absurd number with every other, in every statement: afterwards the screen holds only
+// the sixteen colours, and the next sane figure draws as on a fresh machine.
+TEST_F(Graphics, AbsurdArgumentsLeaveTheMachineSane) {
     const float big = 1e9f;
     for (float a : {big, -big, Inf, -Inf, NaN, 3e38f})
         for (float b : {0.0f, big, -big, NaN}) {
@@ -539,7 +622,17 @@ TEST_F(Graphics, AbsurdArgumentsAreHarmless) {
     for (float aspect : {0.0f, -1.0f, 1e-9f, 1e9f})
         m->CIRCLE(320, 240, 50, 4, {.start = -1, .end = -2, .aspect = aspect});
     m->CIRCLE(320, 240, -5, 4);
-    SUCCEED();
+    EXPECT_FALSE(lit().empty()); // the figures that reach the screen drew
+    for (int y = 0; y < s().height; ++y)
+        for (int x = 0; x < s().width; ++x)
+            ASSERT_LE(s().at(x, y), 15) << x << "," << y;
+
+    m->CLS();
+    m->LINE(0, 0, 4, 1, 2);
+    m->CIRCLE(320, 240, 1, 6);
+    EXPECT_EQ(of_colour(2), Pixels({{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+    EXPECT_EQ(of_colour(6), Pixels({{319, 240}, {321, 240}, {320, 239}, {320, 241}}));
+    EXPECT_EQ(lit().size(), 9u);
 }
 
 TEST_F(Graphics, HugeCirclesDrawOnlyTheirPartOnTheScreen) {
