@@ -1,5 +1,4 @@
 #include "game/program.h"
-#include "screen/text/encoding.h"
 #include "tests/race_support.h"
 
 #include <algorithm>
@@ -55,14 +54,4 @@ TEST(Program, EveryChangeLiesInTheRowsNotedAsDrawn) {
     EXPECT_EQ(outside, 0);
 }
 
-} // namespace
-
-namespace {
-TEST(Encoding, LithuanianLettersRoundTrip) {
-    const std::string bytes = screen::Utf8ToCp775("DAR ŽAISITE ąčęėįšųūž");
-    EXPECT_EQ(bytes.size(), 21u);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 0xCF); // Ž
-    EXPECT_EQ(screen::Cp775ToUtf8(bytes), "DAR ŽAISITE ąčęėįšųūž");
-    EXPECT_EQ(screen::Utf8ToCp775("a\xC3\x28z€"), "a(z"); // malformed and unknown are left out
-}
 } // namespace

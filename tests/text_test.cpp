@@ -1,7 +1,8 @@
-// The text screen: the glyphs, where PRINT puts them, the number format, wrapping and scrolling,
-// and LINE INPUT's editing and echo.
+// The text screen: code page 775 and UTF-8, the glyphs, where PRINT puts them, the number format,
+// wrapping and scrolling, and LINE INPUT's editing and echo.
 #include "screen/machine.h"
 #include "screen/text/cp775.h"
+#include "screen/text/encoding.h"
 #include "screen/text/font.h"
 #include "tests/rig.h"
 
@@ -68,6 +69,16 @@ template <std::size_t Height> bool Blank(const std::array<std::uint8_t, Height>&
                        << "pixel (" << x << "," << y << ") is " << int(a.at(x, y)) << ", not "
                        << int(b.at(x, y));
     return ::testing::AssertionSuccess();
+}
+
+// --- code page 775 and UTF-8 ---
+
+TEST(Encoding, LithuanianLettersRoundTrip) {
+    const std::string bytes = screen::Utf8ToCp775("DAR ŽAISITE ąčęėįšųūž");
+    EXPECT_EQ(bytes.size(), 21u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 0xCF); // Ž
+    EXPECT_EQ(screen::Cp775ToUtf8(bytes), "DAR ŽAISITE ąčęėįšųūž");
+    EXPECT_EQ(screen::Utf8ToCp775("a\xC3\x28z€"), "a(z"); // malformed and unknown are left out
 }
 
 // --- the glyphs ---
