@@ -31,41 +31,42 @@ const game::TitleCarImage& TitleCar() {
     return car;
 }
 
-FrameClock::FrameClock(std::span<const screen::ScriptKey> script, const game::GameState& state)
-    : inner_(script, 0), state_(state) {
+StopwatchBackend::StopwatchBackend(std::span<const screen::ScriptKey> script,
+                                   const game::GameState& state)
+    : ForwardingBackend(inner_), inner_(script, 0), state_(state) {
     frames_.reserve(100'000);
     last_ = std::chrono::steady_clock::now();
 }
 
-void FrameClock::lap(double period) {
+void StopwatchBackend::lap(double period) {
     const auto now = std::chrono::steady_clock::now();
     frames_.push_back({std::chrono::duration<double>(now - last_).count(), period, reads_,
                        state_.PresenterOffset, state_.PresentsOffset, state_.TitleOffset});
 }
 
-void FrameClock::take_keys(screen::Wait wait) {
+void StopwatchBackend::take_keys(screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
         lap(0);
         ++reads_;
     }
-    inner_.take_keys(wait);
+    ForwardingBackend::take_keys(wait);
     if (wait == screen::Wait::UntilKey) last_ = std::chrono::steady_clock::now();
 }
 
-double FrameClock::time_of_day() {
+double StopwatchBackend::time_of_day() {
     last_ = std::chrono::steady_clock::now();
     return 0;
 }
 
-void FrameClock::sleep_until(double when) {
+void StopwatchBackend::sleep_until(double when) {
     lap(when - inner_.clock());
-    inner_.sleep_until(when);
+    ForwardingBackend::sleep_until(when);
     last_ = std::chrono::steady_clock::now();
 }
 
 std::vector<Frame> TimeFrames(const std::vector<screen::ScriptKey>& script) {
     auto state = std::make_unique<game::GameState>();
-    FrameClock clock(script, *state);
+    StopwatchBackend clock(script, *state);
     auto machine = std::make_unique<screen::Machine>(clock);
     machine->fix_seed(1);
     try {

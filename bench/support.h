@@ -40,15 +40,11 @@ struct Frame {
 };
 
 // The headless backend with a stopwatch at every pace point and read.
-class FrameClock final : public screen::Backend {
+class StopwatchBackend final : public screen::ForwardingBackend {
   public:
-    FrameClock(std::span<const screen::ScriptKey> script, const game::GameState& state);
+    StopwatchBackend(std::span<const screen::ScriptKey> script, const game::GameState& state);
 
-    void present(const screen::Screen& s) override { inner_.present(s); }
-    void connect(screen::KeyQueue* keys) override { inner_.connect(keys); }
     void take_keys(screen::Wait wait) override;
-    bool sound(std::span<const std::int16_t> samples) override { return inner_.sound(samples); }
-    double clock() override { return inner_.clock(); }
     void sleep_until(double when) override;
     // The program reads TIMER once, when its start-up (the title car) is done: the first frame
     // is timed from there.

@@ -11,36 +11,17 @@
 
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace {
 
-// Hands every call on to the backend of the input being run.
-struct Relay final : screen::Backend {
-    screen::Backend* to = nullptr;
-    void present(const screen::Screen& s) override { to->present(s); }
-    void connect(screen::KeyQueue* keys) override { to->connect(keys); }
-    void take_keys(screen::Wait wait) override { to->take_keys(wait); }
-    bool sound(std::span<const std::int16_t> samples) override { return to->sound(samples); }
-    double clock() override { return to->clock(); }
-    void sleep_until(double when) override { to->sleep_until(when); }
-    double time_of_day() override { return to->time_of_day(); }
-};
-
 // The start-up reads no key, so it is the same for every input: it runs once, and each input
-// plays on from a copy of the machine and the state it leaves.
+// plays on from a copy of the machine, on a backend of its own, and the state it leaves.
 struct Started {
-    Started() {
-        screen::HeadlessBackend none({}, 0);
-        relay.to = &none;
-        machine = std::make_unique<screen::Machine>(relay);
-        state = std::make_unique<game::GameState>();
-        game::StartUp(*state, *machine);
-    }
-    mutable Relay relay;
-    std::unique_ptr<screen::Machine> machine;
-    std::unique_ptr<game::GameState> state;
+    Started() { game::StartUp(*state, *machine); }
+    screen::HeadlessBackend none{{}, 0};
+    std::unique_ptr<screen::Machine> machine = std::make_unique<screen::Machine>(none);
+    std::unique_ptr<game::GameState> state = std::make_unique<game::GameState>();
 };
 
 } // namespace
@@ -70,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const Started started;
     screen::HeadlessBackend backend(script, 64);
-    started.relay.to = &backend;
-    auto machine = std::make_unique<screen::Machine>(*started.machine);
+    auto machine = std::make_unique<screen::Machine>(*started.machine, backend);
     auto state = std::make_unique<game::GameState>(*started.state);
     machine->RANDOMIZE(static_cast<double>(size));
     soak::RaceWatch watch(*state, *machine);

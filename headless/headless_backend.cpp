@@ -1,7 +1,5 @@
 #include "headless/headless_backend.h"
 
-#include "screen/machine.h"
-
 #include <algorithm>
 #include <utility>
 

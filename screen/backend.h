@@ -15,6 +15,8 @@ enum class Wait {
     UntilKey, // sleep on events until the type-ahead buffer holds a key
 };
 
+// The speaker's samples: mono, this many a second.
+inline constexpr int SampleRate = 44100;
 // What the speaker may still have queued when sound() returns.
 inline constexpr double SoundAhead = 0.05;
 
@@ -23,9 +25,9 @@ class Backend {
     virtual ~Backend() = default;
 
     // The machine's type-ahead buffer, the only place keys wait: a backend types each key into
-    // it as it arrives, one at a time. The machine connects its own buffer when it is made; a
-    // backend serves one machine at a time and outlives it. A backend that hands the calls on to
-    // another passes the connection on too.
+    // it as it arrives, one at a time. The machine connects its own buffer when it is made, and
+    // only then; a backend serves one machine at a time and outlives it. A backend that hands
+    // the calls on to another passes the connection on too (ForwardingBackend does).
     virtual void connect(KeyQueue* keys) { keys_ = keys; }
 
     // Shows the screen as it stands now. The machine draws on as soon as this returns, so a
@@ -65,6 +67,30 @@ class Backend {
 struct ProgramEnd {
     enum class Why { End, WindowClosed, KeysUsedUp, PollLimit };
     Why why;
+};
+
+// Hands every call on to another backend. A backend that watches or changes a few of the calls
+// derives from it and overrides only those; the keys reach the machine through either.
+class ForwardingBackend : public Backend {
+  public:
+    explicit ForwardingBackend(Backend& to) : to_(to) {}
+
+    void connect(KeyQueue* keys) override {
+        Backend::connect(keys);
+        to_.connect(keys);
+    }
+    void present(const Screen& screen) override { to_.present(screen); }
+    void take_keys(Wait wait) override { to_.take_keys(wait); }
+    bool sound(std::span<const std::int16_t> samples) override { return to_.sound(samples); }
+    double clock() override { return to_.clock(); }
+    void sleep_until(double when) override { to_.sleep_until(when); }
+    double time_of_day() override { return to_.time_of_day(); }
+
+  protected:
+    Backend& forwarded_to() { return to_; }
+
+  private:
+    Backend& to_;
 };
 
 } // namespace screen

@@ -15,17 +15,17 @@ Text KeyText(Key key) {
 } // namespace
 
 Key Machine::read_key() {
-    while (keys_.queue.empty())
-        backend_.take_keys(Wait::UntilKey);
-    return *keys_.queue.pop();
+    while (keys_.empty())
+        backend_->take_keys(Wait::UntilKey);
+    return *keys_.pop();
 }
 
 // What the program drew is on the screen before the keyboard is looked at, also when a key
 // typed ahead is already waiting: a die stopped by such a key has shown the value it stops at.
 Text Machine::INKEY() {
     show();
-    if (keys_.queue.empty()) backend_.take_keys(Wait::Poll);
-    auto key = keys_.queue.pop();
+    if (keys_.empty()) backend_->take_keys(Wait::Poll);
+    auto key = keys_.pop();
     if (!key) {
         // A headless wait is a count of polls: 64 bits outlast any script, and the count stops
         // at the top rather than wrap.

@@ -76,6 +76,10 @@ struct TextState {
 class Machine {
   public:
     explicit Machine(Backend& backend);
+    // The machine as `from` left it (its screen, its state, the keys waiting in its buffer), on
+    // a backend of its own, which it connects; `from` keeps its backend and its buffer.
+    Machine(const Machine& from, Backend& backend);
+    Machine& operator=(const Machine&) = delete;
 
     // --- graphics (screen.cpp, line.cpp, circle.cpp, paint.cpp, draw.cpp, image.cpp) ---
     void SCREEN(int number); // 12 or 7
@@ -137,35 +141,28 @@ class Machine {
     Screen& screen() { return painter_.screen(); }
     const GraphicsState& graphics() const { return graphics_; }
     const TextState& text() const { return text_; }
-    KeyQueue& keys() { return keys_.queue; }
-    Backend& backend() { return backend_; }
+    KeyQueue& keys() { return keys_; }
+    Backend& backend() { return *backend_; }
     void set_observer(ReadObserver* observer) { observer_ = observer; }
     // Shows the screen if anything has been drawn since it was last shown.
     void show();
 
   private:
+    // Only the copy onto another backend may copy: a plain copy would share the backend.
+    Machine(const Machine&) = default;
+
     void reset_graphics_state();
     Key read_key(); // blocking
     void hear(std::span<const std::int16_t> samples);
     void print_bytes(std::string_view bytes);
     void draw_glyph(std::uint8_t byte, int row, int column);
 
-    Backend& backend_;
+    Backend* backend_;
     Painter painter_;
     GraphicsState graphics_;
     TextState text_;
-    // The type-ahead buffer, connected to the backend from the start; a copy of the machine
-    // connects its own.
-    struct ConnectedKeys {
-        explicit ConnectedKeys(Backend& to) : backend(&to) { backend->connect(&queue); }
-        ConnectedKeys(const ConnectedKeys& other) : backend(other.backend), queue(other.queue) {
-            backend->connect(&queue);
-        }
-        ConnectedKeys& operator=(const ConnectedKeys&) = delete;
-        Backend* backend;
-        KeyQueue queue;
-    };
-    ConnectedKeys keys_;
+    // The type-ahead buffer, connected to the backend from the start.
+    KeyQueue keys_;
     ReadObserver* observer_ = nullptr;
     std::uint64_t empty_polls_ = 0;
     double next_tick_ = 0;

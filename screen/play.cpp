@@ -30,11 +30,11 @@ void Machine::PLAY(std::string_view music) {
 }
 
 void Machine::hear(std::span<const std::int16_t> samples) {
-    if (backend_.sound(samples)) return;
+    if (backend_->sound(samples)) return;
     // Silently, at the pace the notes would have taken.
-    silent_until_ = std::max(silent_until_, backend_.clock()) +
+    silent_until_ = std::max(silent_until_, backend_->clock()) +
                     static_cast<double>(samples.size()) / SampleRate;
-    backend_.sleep_until(silent_until_ - SoundAhead);
+    backend_->sleep_until(silent_until_ - SoundAhead);
 }
 
 } // namespace screen

@@ -40,7 +40,7 @@ void Machine::RANDOMIZE(double seed) {
 
 // TIMER counts in whole hundredths of a second.
 double Machine::TIMER() {
-    return std::floor(backend_.time_of_day() * 100) / 100;
+    return std::floor(backend_->time_of_day() * 100) / 100;
 }
 
 } // namespace screen

@@ -20,9 +20,15 @@ Colour ToColour(int colour) {
     return static_cast<Colour>(std::clamp(colour, 0, 15));
 }
 
-Machine::Machine(Backend& backend) : backend_(backend), keys_(backend) {
+Machine::Machine(Backend& backend) : backend_(&backend) {
+    backend_->connect(&keys_);
     painter_.switch_mode(ScreenModes[0]);
     reset_graphics_state();
+}
+
+Machine::Machine(const Machine& from, Backend& backend) : Machine(from) {
+    backend_ = &backend;
+    backend_->connect(&keys_);
 }
 
 void Machine::reset_graphics_state() {
@@ -63,7 +69,7 @@ void Machine::PSET(float x, float y) {
 
 void Machine::show() {
     if (!painter_.changed()) return;
-    backend_.present(screen());
+    backend_->present(screen());
     painter_.shown();
 }
 

@@ -2,6 +2,7 @@
 // own buffer whenever they arrive, and silent notes paced by the machine when there is no
 // speaker.
 #include "screen/machine.h"
+#include "tests/fake_backend.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -9,32 +10,15 @@
 
 namespace {
 
-// A virtual clock, no speaker, and a key typed whenever the machine sleeps.
-class Silent final : public screen::Backend {
-  public:
-    void present(const screen::Screen&) override {}
-    void take_keys(screen::Wait) override { ++polls; }
-    bool sound(std::span<const std::int16_t> samples) override {
-        samples_offered += samples.size();
-        return false;
-    }
-    double clock() override { return now; }
-    void sleep_until(double when) override {
-        if (when > now) now = when;
-        for (const screen::Key key : type_on_sleep)
-            type(key);
-        type_on_sleep.clear();
-    }
-    double time_of_day() override { return 0; }
-
-    double now = 0;
-    std::size_t samples_offered = 0;
-    int polls = 0;
-    std::vector<screen::Key> type_on_sleep;
-};
+// A virtual clock and no speaker.
+test_rig::FakeBackend Silent() {
+    test_rig::FakeBackend backend;
+    backend.speaker = false;
+    return backend;
+}
 
 TEST(BackendContract, WithoutASpeakerTheMachinePacesTheNotesItself) {
-    Silent backend;
+    test_rig::FakeBackend backend = Silent();
     auto machine = std::make_unique<screen::Machine>(backend);
     // Four quarter notes at 120 beats a minute: two seconds, then two more.
     machine->PLAY("T120 L4 C D E F");
@@ -49,7 +33,7 @@ TEST(BackendContract, WithoutASpeakerTheMachinePacesTheNotesItself) {
 }
 
 TEST(BackendContract, KeysArrivingWhileTheMachineSleepsWaitInItsOwnBuffer) {
-    Silent backend;
+    test_rig::FakeBackend backend = Silent();
     auto machine = std::make_unique<screen::Machine>(backend);
     backend.type_on_sleep = {screen::Key::character('a'), screen::keys::F1};
     machine->pause(1);
@@ -58,13 +42,21 @@ TEST(BackendContract, KeysArrivingWhileTheMachineSleepsWaitInItsOwnBuffer) {
     EXPECT_EQ(machine->INKEY(), screen::Text(std::string("\0;", 2)));
     EXPECT_EQ(backend.polls, 0) << "keys already waiting need no poll";
 
-    // A copy of the machine takes the keys from then on, into its own buffer.
-    auto copy = std::make_unique<screen::Machine>(*machine);
-    // cppcheck-suppress unreadVariable ; the backend reads it in the copy's pause
-    backend.type_on_sleep = {screen::Key::character('b')};
+    // A copy on another backend takes its keys from that one, into its own buffer; the first
+    // machine's backend still types into the first machine's.
+    machine->keys().push(screen::Key::character('w'));
+    test_rig::FakeBackend other = Silent();
+    auto copy = std::make_unique<screen::Machine>(*machine, other);
+    other.type_on_sleep = {screen::Key::character('b')};
     copy->pause(1);
-    EXPECT_TRUE(machine->keys().empty());
+    EXPECT_EQ(copy->INKEY(), screen::Text(std::string("w"))) << "the keys waiting come along";
     EXPECT_EQ(copy->INKEY(), screen::Text(std::string("b")));
+    EXPECT_EQ(machine->keys().size(), 1u) << "the first machine keeps its own buffer";
+    // cppcheck-suppress unreadVariable ; the backend reads it in the machine's pause
+    backend.type_on_sleep = {screen::Key::character('c')};
+    machine->pause(1);
+    EXPECT_TRUE(copy->keys().empty()) << "the first backend still types into the first machine";
+    EXPECT_EQ(machine->keys().size(), 2u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The machine's frame clock over a backend whose clock the test sets and whose sleeps are noted.
 #include "screen/machine.h"
+#include "tests/fake_backend.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -7,25 +8,15 @@
 
 namespace {
 
-class SetClock final : public screen::Backend {
-  public:
-    void present(const screen::Screen&) override {}
-    void take_keys(screen::Wait) override {}
-    bool sound(std::span<const std::int16_t>) override { return true; }
-    double clock() override { return now; }
-    void sleep_until(double when) override {
-        sleeps.push_back(when);
-        if (sleeps_take_their_time && when > now) now = when;
-    }
-    double time_of_day() override { return 0; }
-
-    double now = 5;
-    bool sleeps_take_their_time = true;
-    std::vector<double> sleeps;
-};
+// The clock starts at 5.
+test_rig::FakeBackend SetClock() {
+    test_rig::FakeBackend backend;
+    backend.now = 5;
+    return backend;
+}
 
 TEST(FrameClock, FramesComeOnePeriodApart) {
-    SetClock clock;
+    test_rig::FakeBackend clock = SetClock();
     auto machine = std::make_unique<screen::Machine>(clock);
     for (int i = 0; i < 5; ++i)
         machine->frame(10);
@@ -39,7 +30,7 @@ TEST(FrameClock, FramesComeOnePeriodApart) {
 // Sleeps that return at once (a backend woken early, a clock set back) must not pile the frames
 // up ahead: the next frame is never more than one period away.
 TEST(FrameClock, SleepsCutShortNeverPushTheNextFrameFurtherAway) {
-    SetClock clock;
+    test_rig::FakeBackend clock = SetClock();
     clock.sleeps_take_their_time = false;
     auto machine = std::make_unique<screen::Machine>(clock);
     for (int i = 0; i < 20; ++i)

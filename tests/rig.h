@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,24 +20,15 @@ using screen::ScriptKey;
 
 // Passes everything on to the headless backend, and calls on_present (when set) with each screen
 // the machine shows.
-class Watch final : public screen::Backend {
+class Watch final : public screen::ForwardingBackend {
   public:
-    explicit Watch(screen::HeadlessBackend& inner) : inner_(inner) {}
+    explicit Watch(screen::HeadlessBackend& inner) : ForwardingBackend(inner) {}
     void present(const screen::Screen& screen) override {
-        inner_.present(screen);
+        ForwardingBackend::present(screen);
         if (on_present) on_present(screen);
     }
-    void connect(screen::KeyQueue* keys) override { inner_.connect(keys); }
-    void take_keys(screen::Wait wait) override { inner_.take_keys(wait); }
-    bool sound(std::span<const std::int16_t> samples) override { return inner_.sound(samples); }
-    double clock() override { return inner_.clock(); }
-    void sleep_until(double when) override { inner_.sleep_until(when); }
-    double time_of_day() override { return inner_.time_of_day(); }
 
     std::function<void(const screen::Screen&)> on_present;
-
-  private:
-    screen::HeadlessBackend& inner_;
 };
 
 // The machine seeds RANDOMIZE as it is told; GameRig fixes the seed as the game's runs have it.

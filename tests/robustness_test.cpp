@@ -7,6 +7,7 @@
 #include "screen/machine.h"
 #include "soak/race_watch.h"
 #include "soak/soak_player.h"
+#include "tests/fake_backend.h"
 #include "tests/rig.h"
 
 #include <gtest/gtest.h>
@@ -69,28 +70,6 @@ TEST(Floods, AHundredThousandKeyLineKeepsItsFirst255BytesAndTheGameGoesOn) {
     EXPECT_EQ(watch.fault(), "");
 }
 
-// Everything typed at once, as a window hands over a burst: the buffer takes what it holds.
-class Burst final : public screen::Backend {
-  public:
-    explicit Burst(std::vector<ScriptKey> keys) : keys_(std::move(keys)) {}
-    void present(const screen::Screen&) override {}
-    void take_keys(screen::Wait) override {
-        if (handed_over_) throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
-        handed_over_ = true;
-        for (const ScriptKey& key : keys_)
-            accepted += type(key.key) ? 1 : 0;
-    }
-    bool sound(std::span<const std::int16_t>) override { return true; }
-    double clock() override { return 0; }
-    void sleep_until(double) override {}
-    double time_of_day() override { return 0; }
-    int accepted = 0;
-
-  private:
-    std::vector<ScriptKey> keys_;
-    bool handed_over_ = false;
-};
-
 TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
     // The title key, the setup, then throws and key waits without end: more than enough keys
     // for several games, replays (T) and all, far beyond what the buffer holds.
@@ -99,7 +78,11 @@ TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
         script += "{Enter} 5{Enter}x{Enter}t";
     const auto keys = Parse(script);
     ASSERT_GE(keys.size(), 100000u);
-    Burst backend(keys);
+    // Everything typed at once, as a window hands over a burst: the buffer takes what it holds.
+    test_rig::FakeBackend backend;
+    for (const ScriptKey& key : keys)
+        backend.type_at_poll.push_back(key.key);
+    backend.end_when_nothing_to_type = true;
     auto machine = std::make_unique<screen::Machine>(backend);
     auto state = std::make_unique<game::GameState>();
     soak::RaceWatch watch(*state, *machine);
@@ -110,7 +93,7 @@ TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
     } catch (const screen::ProgramEnd& end) {
         EXPECT_EQ(end.why, screen::ProgramEnd::Why::KeysUsedUp);
     }
-    EXPECT_EQ(backend.accepted, static_cast<int>(screen::KeyQueue::Capacity));
+    EXPECT_EQ(backend.typed, static_cast<int>(screen::KeyQueue::Capacity));
     EXPECT_TRUE(machine->keys().empty());
     EXPECT_EQ(watch.fault(), "");
     EXPECT_GE(watch.races_started(), 1);

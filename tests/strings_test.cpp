@@ -1,6 +1,7 @@
 // The text functions and the random generator.
 #include "screen/machine.h"
 #include "screen/text/cp775.h"
+#include "tests/fake_backend.h"
 #include "tests/rig.h"
 
 #include <array>
@@ -116,18 +117,9 @@ TEST(Random, MinusZeroSeedsAsZero) {
         EXPECT_EQ(plus.machine->RND(), minus.machine->RND());
 }
 
-// A clock at 12:34:56.789 in the afternoon.
-struct ClockBackend final : screen::Backend {
-    void present(const screen::Screen&) override {}
-    void take_keys(screen::Wait) override {}
-    bool sound(std::span<const std::int16_t>) override { return true; }
-    double clock() override { return 0; }
-    void sleep_until(double) override {}
-    double time_of_day() override { return 12 * 3600 + 34 * 60 + 56.789; }
-};
-
 TEST(Random, TimerCountsWholeHundredthsSinceMidnight) {
-    ClockBackend backend;
+    test_rig::FakeBackend backend;
+    backend.seconds_since_midnight = 12 * 3600 + 34 * 60 + 56.789; // 12:34:56.789 p.m.
     auto machine = std::make_unique<Machine>(backend);
     EXPECT_DOUBLE_EQ(machine->TIMER(), 45296.78);
 }

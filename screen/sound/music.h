@@ -21,6 +21,7 @@
 // skipped, a number out of its range is held to the nearest end of it, a sharp or flat beyond
 // the lowest C or the highest B is held there, and any other character is skipped.
 
+#include "screen/backend.h"
 #include "screen/text/command_reader.h"
 
 #include <cstddef>
@@ -66,7 +67,6 @@ class MusicParser {
     MusicSettings& settings_;
 };
 
-inline constexpr int SampleRate = 44100; // mono samples a second
 inline constexpr int SoundAmplitude = 6000;
 // The fade at each end of a sounding stretch, so that the speaker does not click: 3 ms.
 inline constexpr int RampSamples = 132;
