@@ -54,7 +54,7 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
         if (arc.end) end = ToAngle(*arc.end);
         part = RingArc{start.radians, end.radians, start.radius_line, end.radius_line};
     }
-    painter_.ring(centre, r, scale, part, c);
+    canvas_.painter.ring(centre, r, scale, part, c);
 }
 
 } // namespace screen

@@ -139,8 +139,8 @@ void Machine::DRAW(std::string_view script) {
         graphics_.pen_fraction_x = static_cast<int>(pen_x & 255);
         graphics_.pen_fraction_y = static_cast<int>(pen_y & 255);
         if (!blind)
-            painter_.line({old_x, old_y}, {graphics_.point_x, graphics_.point_y},
-                          static_cast<Colour>(graphics_.colour));
+            canvas_.painter.line({old_x, old_y}, {graphics_.point_x, graphics_.point_y},
+                                 static_cast<Colour>(graphics_.colour));
         blind = false;
     };
 

@@ -10,16 +10,16 @@ void Machine::LINE(float x1, float y1, float x2, float y2, int colour, LineShape
 
     switch (shape) {
     case LineShape::Line:
-        painter_.line(a, b, c);
+        canvas_.painter.line(a, b, c);
         return;
     case LineShape::FilledBox:
-        painter_.fill(Rect::Spanning(a, b), c);
+        canvas_.painter.fill(Rect::Spanning(a, b), c);
         return;
     case LineShape::Box:
-        painter_.line(a, {b.x, a.y}, c);
-        painter_.line({a.x, b.y}, b, c);
-        painter_.line(a, {a.x, b.y}, c);
-        painter_.line({b.x, a.y}, b, c);
+        canvas_.painter.line(a, {b.x, a.y}, c);
+        canvas_.painter.line({a.x, b.y}, b, c);
+        canvas_.painter.line(a, {a.x, b.y}, c);
+        canvas_.painter.line({b.x, a.y}, b, c);
         return;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The machine: the platform's statements under their own names, over the painter (which owns the
-// screen's pixels and draws on them), with the graphics and text state the statements share,
+// The machine: the platform's statements under their own names, over its screen and the painter
+// that draws on it, with the graphics and text state the statements share,
 // the type-ahead buffer, the random generator and the speaker.
 //
 // Every statement takes its coordinates as the single-precision numbers the game computes and
@@ -136,18 +136,17 @@ class Machine {
     // Shows the screen and waits this many seconds.
     void pause(float seconds);
 
-    // --- for the front ends and tests ---
-    const Screen& screen() const { return painter_.screen(); }
-    Screen& screen() { return painter_.screen(); }
+    // --- for the front ends ---
+    const Screen& screen() const { return canvas_.screen; }
     const GraphicsState& graphics() const { return graphics_; }
     const TextState& text() const { return text_; }
-    KeyQueue& keys() { return keys_; }
-    Backend& backend() { return *backend_; }
     void set_observer(ReadObserver* observer) { observer_ = observer; }
     // Shows the screen if anything has been drawn since it was last shown.
     void show();
 
   private:
+    friend struct TestDoor; // tests/test_door.h
+
     // Only the copy onto another backend may copy: a plain copy would share the backend.
     Machine(const Machine&) = default;
 
@@ -158,7 +157,15 @@ class Machine {
     void draw_glyph(std::uint8_t byte, int row, int column);
 
     Backend* backend_;
-    Painter painter_;
+    // The screen and the painter that draws on it; a copy of the machine draws on its own.
+    struct Canvas {
+        Canvas() = default;
+        Canvas(const Canvas& other) : screen(other.screen), painter(other.painter, screen) {}
+        Canvas& operator=(const Canvas&) = delete;
+        Screen screen;
+        Painter painter{screen};
+    };
+    Canvas canvas_;
     GraphicsState graphics_;
     TextState text_;
     // The type-ahead buffer, connected to the backend from the start.

@@ -7,7 +7,7 @@ void Machine::PAINT(float x, float y, int paint, int border) {
     const Colour p = ToColour(paint);
     graphics_.colour = p;
     graphics_.use_point(seed);
-    painter_.span_fill(seed, p, ToColour(border));
+    canvas_.painter.span_fill(seed, p, ToColour(border));
 }
 
 } // namespace screen

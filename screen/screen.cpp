@@ -22,7 +22,7 @@ Colour ToColour(int colour) {
 
 Machine::Machine(Backend& backend) : backend_(&backend) {
     backend_->connect(&keys_);
-    painter_.switch_mode(ScreenModes[0]);
+    canvas_.painter.switch_mode(ScreenModes[0]);
     reset_graphics_state();
 }
 
@@ -40,7 +40,7 @@ void Machine::reset_graphics_state() {
 void Machine::SCREEN(int number) {
     const ScreenMode* mode = FindMode(number);
     if (!mode || number == screen().mode) return; // naming the mode in force does nothing
-    painter_.switch_mode(*mode);
+    canvas_.painter.switch_mode(*mode);
     reset_graphics_state();
     graphics_.colour = 15;
     text_ = TextState{};
@@ -49,7 +49,7 @@ void Machine::SCREEN(int number) {
 // The drawing colour becomes the text colour, and the text cursor goes home to row 1, column 1,
 // as on a fresh screen; the text colour itself stays.
 void Machine::CLS() {
-    painter_.clear();
+    canvas_.painter.clear();
     reset_graphics_state();
     graphics_.colour = text_.colour;
     text_.row = 1;
@@ -64,13 +64,13 @@ void Machine::PSET(float x, float y, int colour) {
 void Machine::PSET(float x, float y) {
     const Point at{ToPixel(x), ToPixel(y)};
     graphics_.use_point(at);
-    painter_.pixel(at, static_cast<Colour>(graphics_.colour));
+    canvas_.painter.pixel(at, static_cast<Colour>(graphics_.colour));
 }
 
 void Machine::show() {
-    if (!painter_.changed()) return;
+    if (!canvas_.painter.changed()) return;
     backend_->present(screen());
-    painter_.shown();
+    canvas_.painter.shown();
 }
 
 void Machine::END() {

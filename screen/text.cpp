@@ -61,15 +61,15 @@ void Machine::LOCATE(int row, int column) {
 }
 
 void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
-    painter_.glyph(byte, {(column - 1) * CellWidth, (row - 1) * CellHeight(screen())},
-                   static_cast<Colour>(text_.colour));
+    canvas_.painter.glyph(byte, {(column - 1) * CellWidth, (row - 1) * CellHeight(screen())},
+                          static_cast<Colour>(text_.colour));
 }
 
 // The cursor may rest one past the last column after a ";": the next byte wraps first, so a
 // line that fills the row exactly does not leave an empty row behind it.
 void Machine::print_bytes(std::string_view bytes) {
     for (const char byte : bytes) {
-        if (text_.column > TextColumns(screen())) NextRow(painter_, text_);
+        if (text_.column > TextColumns(screen())) NextRow(canvas_.painter, text_);
         draw_glyph(static_cast<std::uint8_t>(byte), text_.row, text_.column);
         ++text_.column;
     }
@@ -77,7 +77,7 @@ void Machine::print_bytes(std::string_view bytes) {
 
 void Machine::PRINT(std::string_view text, PrintEnd end) {
     print_bytes(text);
-    if (end == PrintEnd::NewLine) NextRow(painter_, text_);
+    if (end == PrintEnd::NewLine) NextRow(canvas_.painter, text_);
 }
 
 void Machine::PRINT(float number, PrintEnd end) {

@@ -3,6 +3,7 @@
 // speaker.
 #include "screen/machine.h"
 #include "tests/fake_backend.h"
+#include "tests/test_door.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,26 +38,28 @@ TEST(BackendContract, KeysArrivingWhileTheMachineSleepsWaitInItsOwnBuffer) {
     auto machine = std::make_unique<screen::Machine>(backend);
     backend.type_on_sleep = {screen::Key::character('a'), screen::keys::F1};
     machine->pause(1);
-    EXPECT_EQ(machine->keys().size(), 2u);
+    EXPECT_EQ(screen::TestDoor::keys(*machine).size(), 2u);
     EXPECT_EQ(machine->INKEY(), screen::Text(std::string("a")));
     EXPECT_EQ(machine->INKEY(), screen::Text(std::string("\0;", 2)));
     EXPECT_EQ(backend.polls, 0) << "keys already waiting need no poll";
 
     // A copy on another backend takes its keys from that one, into its own buffer; the first
     // machine's backend still types into the first machine's.
-    machine->keys().push(screen::Key::character('w'));
+    screen::TestDoor::keys(*machine).push(screen::Key::character('w'));
     test_rig::FakeBackend other = Silent();
     auto copy = std::make_unique<screen::Machine>(*machine, other);
     other.type_on_sleep = {screen::Key::character('b')};
     copy->pause(1);
     EXPECT_EQ(copy->INKEY(), screen::Text(std::string("w"))) << "the keys waiting come along";
     EXPECT_EQ(copy->INKEY(), screen::Text(std::string("b")));
-    EXPECT_EQ(machine->keys().size(), 1u) << "the first machine keeps its own buffer";
+    EXPECT_EQ(screen::TestDoor::keys(*machine).size(), 1u)
+        << "the first machine keeps its own buffer";
     // cppcheck-suppress unreadVariable ; the backend reads it in the machine's pause
     backend.type_on_sleep = {screen::Key::character('c')};
     machine->pause(1);
-    EXPECT_TRUE(copy->keys().empty()) << "the first backend still types into the first machine";
-    EXPECT_EQ(machine->keys().size(), 2u);
+    EXPECT_TRUE(screen::TestDoor::keys(*copy).empty())
+        << "the first backend still types into the first machine";
+    EXPECT_EQ(screen::TestDoor::keys(*machine).size(), 2u);
 }
 
 } // namespace

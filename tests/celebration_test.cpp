@@ -1,5 +1,6 @@
 #include "presentation_support.h"
 #include "screen/text/cp775.h"
+#include "tests/test_door.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ void ExpectTheCelebrationScreen(const Rig& rig, Colour message) {
 
 TEST(Celebration, AKeyTypedDuringTheDriveEndsItAtTheFirstPoll) {
     Celebration celebration(1000); // the script's key never comes
-    celebration.rig.m().keys().push(Key::character('y'));
+    screen::TestDoor::keys(celebration.rig.m()).push(Key::character('y'));
     celebration.Run();
     EXPECT_EQ(celebration.polls.polls_before_key, std::vector<std::uint64_t>{0});
     ExpectTheCelebrationScreen(celebration.rig, 1);

@@ -1,6 +1,7 @@
 #include "game/pace.h"
 #include "screen/text/cp775.h"
 #include "tests/race_support.h"
+#include "tests/test_door.h"
 #include "turns/dice.h"
 
 #include <array>
@@ -110,12 +111,12 @@ TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
     Game g({}); // nothing more comes: a poll or a wait that found no key would end the run
     g.OnBoard(2);
     for (int k = 0; k < 4; ++k)
-        g.machine->keys().push(Key::character(Enter));
+        screen::TestDoor::keys(*g.machine).push(Key::character(Enter));
     EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die1, 1);
     EXPECT_EQ(g.state->Die2, 1);
     EXPECT_EQ(g.state->Die3, 1);
-    EXPECT_TRUE(g.machine->keys().empty());
+    EXPECT_TRUE(screen::TestDoor::keys(*g.machine).empty());
 }
 
 using Picture = std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight>;
@@ -146,7 +147,7 @@ TEST(ThrowDice, KeysTypedAheadStopDiceThatHaveBeenShown) {
     machine->SCREEN(7);
     game::DrawBoard(*machine);
     for (int k = 0; k < 4; ++k)
-        machine->keys().push(Key::character('a'));
+        screen::TestDoor::keys(*machine).push(Key::character('a'));
     ShownAtEachStop watch(*machine, *last_shown);
     machine->set_observer(&watch);
     game::ThrowDice(*state, *machine);

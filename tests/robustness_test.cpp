@@ -9,6 +9,7 @@
 #include "soak/soak_player.h"
 #include "tests/fake_backend.h"
 #include "tests/rig.h"
+#include "tests/test_door.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,7 +95,7 @@ TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
         EXPECT_EQ(end.why, screen::ProgramEnd::Why::KeysUsedUp);
     }
     EXPECT_EQ(backend.typed, static_cast<int>(screen::KeyQueue::Capacity));
-    EXPECT_TRUE(machine->keys().empty());
+    EXPECT_TRUE(screen::TestDoor::keys(*machine).empty());
     EXPECT_EQ(watch.fault(), "");
     EXPECT_GE(watch.races_started(), 1);
 }
@@ -104,7 +105,10 @@ TEST(Floods, TheTypeAheadBufferKeepsTheFirstKeysInOrder) {
     screen::Machine machine(backend);
     int accepted = 0;
     for (int i = 0; i < 100000; ++i)
-        accepted += machine.keys().push(Key::character(static_cast<std::uint8_t>(i % 251))) ? 1 : 0;
+        accepted +=
+            screen::TestDoor::keys(machine).push(Key::character(static_cast<std::uint8_t>(i % 251)))
+                ? 1
+                : 0;
     EXPECT_EQ(accepted, 4096);
     for (int i = 0; i < 4096; ++i)
         ASSERT_EQ(machine.INKEY(), screen::Text(std::string(1, static_cast<char>(i % 251))));

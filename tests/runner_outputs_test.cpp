@@ -5,6 +5,7 @@
 #include "runner/trace.h"
 #include "screen/machine.h"
 #include "tests/runner_support.h"
+#include "tests/test_door.h"
 
 #include <cmath>
 #include <cstdio>
@@ -176,10 +177,10 @@ TEST(Replay, PicturesHoldTheScreenAsItWasAndSoundIsKept) {
     settings.wav = folder / "sound.wav";
     const std::vector<std::int16_t> samples = {0, 1000, -1000, 32767, -32768};
     settings.program = [&](game::GameState&, screen::Machine& m) {
-        m.screen().at(3, 4) = 14; // in the picture taken when INPUT$ starts
+        screen::TestDoor::screen(m).at(3, 4) = 14; // in the picture taken when INPUT$ starts
         (void)m.INPUT();
-        m.screen().at(639, 479) = 9; // only in the final one
-        m.backend().sound(samples);
+        screen::TestDoor::screen(m).at(639, 479) = 9; // only in the final one
+        screen::TestDoor::backend(m).sound(samples);
         m.END();
     };
     const runner::ReplayResult result = runner::Run(settings);

@@ -1,7 +1,7 @@
 #pragma once
-// The painter under the machine's statements: it owns the screen's pixels and draws on them in
-// whole pixels. Every figure is cut off at the screen's edges, once, where it starts; and every
-// drawing notes that the screen has changed, so that the machine knows when to show it.
+// The painter under the machine's statements: it draws in whole pixels on a screen it is lent,
+// which outlives it. Every figure is cut off at the screen's edges, once, where it starts; and
+// every drawing notes that the screen has changed, so that the machine knows when to show it.
 
 #include "screen/modes.h"
 #include "screen/painter/fill.h"
@@ -32,10 +32,15 @@ struct RingArc {
 
 class Painter {
   public:
-    const Screen& screen() const { return screen_; }
-    // For tests that set pixels by hand; what is changed this way is not noted.
-    Screen& screen() { return screen_; }
-    Rect bounds() const { return {0, 0, screen_.width - 1, screen_.height - 1}; }
+    // Draws on `screen` as it stands; everything on it counts as not yet shown.
+    explicit Painter(Screen& screen) : screen_(&screen) {}
+    // Where `other` stands (what it has drawn and not shown), drawing on `onto`.
+    Painter(const Painter& other, Screen& onto) : screen_(&onto), changed_(other.changed_) {}
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    const Screen& screen() const { return *screen_; }
+    Rect bounds() const { return {0, 0, screen_->width - 1, screen_->height - 1}; }
 
     // A blank screen in this mode.
     void switch_mode(const ScreenMode& mode);
@@ -43,9 +48,9 @@ class Painter {
 
     void pixel(Point at, Colour colour) {
         if (!bounds().contains(at)) return;
-        screen_.at(at.x, at.y) = colour;
+        screen_->at(at.x, at.y) = colour;
         changed_ = true;
-        screen_.drawn.add(at.y);
+        screen_->drawn.add(at.y);
     }
     // A line runs from its left end. Pixel j along the longer axis (j = 0 .. long) is offset
     // floor(j * short / long + 3/4) along the shorter one, stepping toward the other end.
@@ -57,7 +62,7 @@ class Painter {
         mark_changed(on_screen.top, on_screen.bottom);
         const auto width = static_cast<std::size_t>(on_screen.width());
         for (int y = on_screen.top; y <= on_screen.bottom; ++y)
-            std::memset(screen_.row(y) + on_screen.left, colour, width);
+            std::memset(screen_->row(y) + on_screen.left, colour, width);
     }
     // The midpoint circle's ring round `centre`, or the arc of it.
     void ring(Point centre, std::int64_t radius, RingScale scale, const std::optional<RingArc>& arc,
@@ -83,7 +88,7 @@ class Painter {
     bool changed() const { return changed_; }
     void shown() {
         changed_ = false;
-        screen_.drawn = {};
+        screen_->drawn = {};
     }
 
   private:
@@ -95,16 +100,16 @@ class Painter {
     void mark_changed(std::int64_t top, std::int64_t bottom) {
         changed_ = true;
         top = std::max<std::int64_t>(top, 0);
-        bottom = std::min<std::int64_t>(bottom, screen_.height - 1);
-        if (top <= bottom) screen_.drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
+        bottom = std::min<std::int64_t>(bottom, screen_->height - 1);
+        if (top <= bottom) screen_->drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
     }
-    void mark_all_changed() { mark_changed(0, screen_.height - 1); }
+    void mark_all_changed() { mark_changed(0, screen_->height - 1); }
     // A pixel of a figure that notes its rows itself.
     void unmarked_pixel(Point at, Colour colour) {
-        if (bounds().contains(at)) screen_.at(at.x, at.y) = colour;
+        if (bounds().contains(at)) screen_->at(at.x, at.y) = colour;
     }
 
-    Screen screen_;
+    Screen* screen_;
     bool changed_ = true;
     FillScratch fill_; // the span fill's visited bits and stack
 };

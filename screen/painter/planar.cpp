@@ -189,7 +189,7 @@ bool Painter::get(const Rect& rect, std::span<std::uint8_t> buffer) const {
     std::uint8_t* out = buffer.data() + HeaderBytes;
     for (int y = rect.top; y <= rect.bottom; ++y, out += Planes * plane_bytes) {
         std::fill_n(out, Planes * plane_bytes, std::uint8_t{0});
-        const Colour* pixels = screen_.row(y) + rect.left;
+        const Colour* pixels = screen_->row(y) + rect.left;
         for (int i = 0; i < width; ++i) {
             const auto bit = static_cast<std::uint8_t>(0x80 >> (i % 8));
             const auto at = static_cast<std::size_t>(i / 8);
@@ -276,7 +276,7 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
 }
 
 void Painter::put(Point at, std::span<const std::uint8_t> picture) {
-    if (PutPicture(screen_, at, picture, PutWay::Avx2))
+    if (PutPicture(*screen_, at, picture, PutWay::Avx2))
         mark_changed(at.y, std::int64_t{at.y} + (picture[2] | picture[3] << 8) - 1);
 }
 
