@@ -81,7 +81,7 @@ class Machine {
     Machine(const Machine& from, Backend& backend);
     Machine& operator=(const Machine&) = delete;
 
-    // --- graphics (screen.cpp, line.cpp, circle.cpp, paint.cpp, draw.cpp, image.cpp) ---
+    // --- graphics (graphics_statements.cpp) ---
     void SCREEN(int number); // 12 or 7
     void CLS();
     void PSET(float x, float y, int colour);
@@ -101,36 +101,36 @@ class Machine {
     void PUT(float x, float y, std::span<const std::uint8_t> buffer);
     static std::size_t ImageBytes(int width, int height);
 
-    // --- text (text.cpp) ---
+    // --- text (text_statements.cpp) ---
     void COLOR(int colour);
     void LOCATE(int row, int column);
     void PRINT(std::string_view text, PrintEnd end = PrintEnd::NewLine);
     void PRINT(float number, PrintEnd end = PrintEnd::NewLine);
 
-    // --- keyboard (keyboard.cpp) ---
+    // --- keyboard (keyboard_statements.cpp) ---
     Text INKEY(); // "" at once when no key waits
     Text INPUT(); // INPUT$(1): waits for one key, no echo
     void LINE_INPUT(std::string_view prompt, Text& into);
 
-    // --- text functions (strings.cpp) ---
+    // --- text functions (text_statements.cpp) ---
     static Text UCASE(const Text& text);
     static float VAL(std::string_view text);
     static int LEN(const Text& text) { return static_cast<int>(text.size()); }
     static Text CHR(int code);
 
-    // --- random numbers and time (random.cpp) ---
+    // --- random numbers and time (time_statements.cpp) ---
     float RND();
     void RANDOMIZE(double seed);
     double TIMER();
     // The runner seeds from its --seed: RANDOMIZE then ignores the clock's value.
     void fix_seed(double seed) { fixed_seed_ = seed; }
 
-    // --- sound (play.cpp) ---
+    // --- sound (sound_statements.cpp) ---
     void PLAY(std::string_view music);
 
-    [[noreturn]] void END();
+    [[noreturn]] void END(); // machine.cpp
 
-    // --- pace points: where the game's animations meet the clock (pace.cpp) ---
+    // --- pace points: where the game's animations meet the clock (time_statements.cpp) ---
     // Shows the screen and waits for the next tick of a clock running at `rate` ticks a second.
     void frame(float rate);
     // Shows the screen and waits this many seconds.

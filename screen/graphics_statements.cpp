@@ -5,9 +5,136 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 
 namespace screen {
+
+void Machine::SCREEN(int number) {
+    const ScreenMode* mode = FindMode(number);
+    if (!mode || number == screen().mode) return; // naming the mode in force does nothing
+    canvas_.painter.switch_mode(*mode);
+    reset_graphics_state();
+    graphics_.colour = 15;
+    text_ = TextState{};
+}
+
+// The drawing colour becomes the text colour, and the text cursor goes home to row 1, column 1,
+// as on a fresh screen; the text colour itself stays.
+void Machine::CLS() {
+    canvas_.painter.clear();
+    reset_graphics_state();
+    graphics_.colour = text_.colour;
+    text_.row = 1;
+    text_.column = 1;
+}
+
+void Machine::PSET(float x, float y, int colour) {
+    graphics_.colour = ToColour(colour);
+    PSET(x, y);
+}
+
+void Machine::PSET(float x, float y) {
+    const Point at{ToPixel(x), ToPixel(y)};
+    graphics_.use_point(at);
+    canvas_.painter.pixel(at, static_cast<Colour>(graphics_.colour));
+}
+
+void Machine::LINE(float x1, float y1, float x2, float y2, int colour, LineShape shape) {
+    const Point a{ToPixel(x1), ToPixel(y1)}, b{ToPixel(x2), ToPixel(y2)};
+    const Colour c = ToColour(colour);
+    graphics_.colour = c;
+    graphics_.use_point(b);
+
+    switch (shape) {
+    case LineShape::Line:
+        canvas_.painter.line(a, b, c);
+        return;
+    case LineShape::FilledBox:
+        canvas_.painter.fill(Rect::Spanning(a, b), c);
+        return;
+    case LineShape::Box:
+        canvas_.painter.line(a, {b.x, a.y}, c);
+        canvas_.painter.line({a.x, b.y}, b, c);
+        canvas_.painter.line(a, {a.x, b.y}, c);
+        canvas_.painter.line({b.x, a.y}, b, c);
+        return;
+    }
+}
+
+namespace {
+
+struct Angle {
+    double radians = 0;
+    bool radius_line = false; // a negative angle also draws the radius to its end
+};
+
+Angle ToAngle(float value) {
+    if (!std::isfinite(value)) return {0, value < 0};
+    return {std::fabs(static_cast<double>(value)), value < 0};
+}
+
+} // namespace
+
+// An arc's ends are the ring's pixels nearest the start and end angles, and every pixel of the
+// ring counterclockwise between them is drawn, both ends included. The other reading, keeping
+// only the pixels whose own angle lies between start and end, loses the pixel next to where an
+// angle falls just short of a ring pixel: the bowls of the title's P and R, which end at 1.5
+// just short of the top of their stems, would then stop one pixel short, and their fills would
+// run out over the whole screen.
+void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) {
+    const Point centre{ToPixel(x), ToPixel(y)};
+    const Colour c = ToColour(colour);
+    graphics_.colour = c;
+    graphics_.use_point(centre);
+    if (std::isnan(radius)) return;
+    const std::int64_t r = ToPixel(radius);
+    if (r < 0) return;
+
+    // Aspect up to 1 squeezes the vertical offsets, above 1 the horizontal ones. The factor is
+    // taken to the nearest 1/256 before it scales: the default 213/256 is exact, and for the
+    // title's 1.5 (170.67/256) every offset up to its radius of 30 comes out as unrounded.
+    RingScale scale{256, ModeOf(screen()).aspect};
+    if (arc.aspect && *arc.aspect > 0 && std::isfinite(*arc.aspect)) {
+        const double aspect = *arc.aspect;
+        scale.y = 256;
+        if (aspect <= 1)
+            scale.y = std::llround(256 * aspect);
+        else
+            scale.x = std::llround(256 / aspect);
+    }
+    std::optional<RingArc> part;
+    if (arc.start || arc.end) {
+        Angle start, end{2 * std::numbers::pi, false};
+        if (arc.start) start = ToAngle(*arc.start);
+        if (arc.end) end = ToAngle(*arc.end);
+        part = RingArc{start.radians, end.radians, start.radius_line, end.radius_line};
+    }
+    canvas_.painter.ring(centre, r, scale, part, c);
+}
+
+void Machine::PAINT(float x, float y, int paint, int border) {
+    const Point seed{ToPixel(x), ToPixel(y)};
+    const Colour p = ToColour(paint);
+    graphics_.colour = p;
+    graphics_.use_point(seed);
+    canvas_.painter.span_fill(seed, p, ToColour(border));
+}
+
+std::size_t Machine::ImageBytes(int width, int height) {
+    return Painter::PictureBytes(width, height);
+}
+
+// GET and PUT copy pixels and draw nothing: the current point and colour stay those of the last
+// drawing statement.
+bool Machine::GET(float x1, float y1, float x2, float y2, std::span<std::uint8_t> buffer) {
+    return canvas_.painter.get(
+        Rect::Spanning({ToPixel(x1), ToPixel(y1)}, {ToPixel(x2), ToPixel(y2)}), buffer);
+}
+
+void Machine::PUT(float x, float y, std::span<const std::uint8_t> buffer) {
+    canvas_.painter.put({ToPixel(x), ToPixel(y)}, buffer);
+}
 
 namespace {
 

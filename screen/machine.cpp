@@ -37,36 +37,6 @@ void Machine::reset_graphics_state() {
     graphics_.angle = 0;
 }
 
-void Machine::SCREEN(int number) {
-    const ScreenMode* mode = FindMode(number);
-    if (!mode || number == screen().mode) return; // naming the mode in force does nothing
-    canvas_.painter.switch_mode(*mode);
-    reset_graphics_state();
-    graphics_.colour = 15;
-    text_ = TextState{};
-}
-
-// The drawing colour becomes the text colour, and the text cursor goes home to row 1, column 1,
-// as on a fresh screen; the text colour itself stays.
-void Machine::CLS() {
-    canvas_.painter.clear();
-    reset_graphics_state();
-    graphics_.colour = text_.colour;
-    text_.row = 1;
-    text_.column = 1;
-}
-
-void Machine::PSET(float x, float y, int colour) {
-    graphics_.colour = ToColour(colour);
-    PSET(x, y);
-}
-
-void Machine::PSET(float x, float y) {
-    const Point at{ToPixel(x), ToPixel(y)};
-    graphics_.use_point(at);
-    canvas_.painter.pixel(at, static_cast<Colour>(graphics_.colour));
-}
-
 void Machine::show() {
     if (!canvas_.painter.changed()) return;
     backend_->present(screen());
