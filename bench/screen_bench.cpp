@@ -87,7 +87,7 @@ struct Pick {
 };
 
 // The frame of each kind that takes longest, told by the least of several timings of each.
-const std::map<std::string, Pick>& Heaviest(const std::vector<screen::ScriptKey>& script) {
+const std::map<std::string, Pick>& Heaviest(const std::vector<headless::ScriptKey>& script) {
     static const std::map<std::string, Pick> picks = [&] {
         std::vector<bench::Frame> least = bench::TimeFrames(script);
         for (int run = 0; run < 9; ++run) {
@@ -110,7 +110,7 @@ const std::map<std::string, Pick>& Heaviest(const std::vector<screen::ScriptKey>
 
 // The heaviest frame of its kind, timed again in each of a fixed number of whole games.
 void BM_Frame(benchmark::State& state, const char* kind) {
-    const std::vector<screen::ScriptKey> script = bench::LoadScript("two-players.keys");
+    const std::vector<headless::ScriptKey> script = bench::LoadScript("two-players.keys");
     const auto found = Heaviest(script).find(kind);
     if (found == Heaviest(script).end()) {
         state.SkipWithError("no frame of this kind in the game");

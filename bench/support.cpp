@@ -10,12 +10,12 @@
 
 namespace bench {
 
-std::vector<screen::ScriptKey> LoadScript(const std::string& name) {
+std::vector<headless::ScriptKey> LoadScript(const std::string& name) {
     const std::string path = std::string(DICE_RACE_SOURCE_DIR) + "/bench/scripts/" + name;
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    std::vector<screen::ScriptKey> keys;
+    std::vector<headless::ScriptKey> keys;
     runner::ScriptError error;
     if (!runner::ParseKeyScript(text, keys, error))
         throw std::runtime_error(path + ":" + std::to_string(error.line) + ": " + error.message);
@@ -31,7 +31,7 @@ const game::TitleCarImage& TitleCar() {
     return car;
 }
 
-StopwatchBackend::StopwatchBackend(std::span<const screen::ScriptKey> script,
+StopwatchBackend::StopwatchBackend(std::span<const headless::ScriptKey> script,
                                    const game::GameState& state)
     : ForwardingBackend(inner_), inner_(script, 0), state_(state) {
     frames_.reserve(100'000);
@@ -64,7 +64,7 @@ void StopwatchBackend::sleep_until(double when) {
     last_ = std::chrono::steady_clock::now();
 }
 
-std::vector<Frame> TimeFrames(const std::vector<screen::ScriptKey>& script) {
+std::vector<Frame> TimeFrames(const std::vector<headless::ScriptKey>& script) {
     auto state = std::make_unique<game::GameState>();
     StopwatchBackend clock(script, *state);
     auto machine = std::make_unique<screen::Machine>(clock);

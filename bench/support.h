@@ -16,8 +16,8 @@ namespace bench {
 
 // A machine with no keys to read, fresh on the 640x480 screen.
 struct Headless {
-    std::vector<screen::ScriptKey> script;
-    screen::HeadlessBackend backend{script, 0};
+    std::vector<headless::ScriptKey> script;
+    headless::HeadlessBackend backend{script, 0};
     std::unique_ptr<screen::Machine> machine = std::make_unique<screen::Machine>(backend);
     std::unique_ptr<game::GameState> state = std::make_unique<game::GameState>();
 
@@ -25,7 +25,7 @@ struct Headless {
 };
 
 // A key script of bench/scripts, parsed.
-std::vector<screen::ScriptKey> LoadScript(const std::string& name);
+std::vector<headless::ScriptKey> LoadScript(const std::string& name);
 
 // The title car as BuildTitleCar captures it.
 const game::TitleCarImage& TitleCar();
@@ -42,7 +42,7 @@ struct Frame {
 // The headless backend with a stopwatch at every pace point and read.
 class StopwatchBackend final : public screen::ForwardingBackend {
   public:
-    StopwatchBackend(std::span<const screen::ScriptKey> script, const game::GameState& state);
+    StopwatchBackend(std::span<const headless::ScriptKey> script, const game::GameState& state);
 
     void take_keys(screen::Wait wait) override;
     void sleep_until(double when) override;
@@ -55,7 +55,7 @@ class StopwatchBackend final : public screen::ForwardingBackend {
   private:
     void lap(double period);
 
-    screen::HeadlessBackend inner_;
+    headless::HeadlessBackend inner_;
     const game::GameState& state_;
     std::vector<Frame> frames_;
     int reads_ = 0;
@@ -63,6 +63,6 @@ class StopwatchBackend final : public screen::ForwardingBackend {
 };
 
 // The frames of one whole game played from a script of bench/scripts with seed 1.
-std::vector<Frame> TimeFrames(const std::vector<screen::ScriptKey>& script);
+std::vector<Frame> TimeFrames(const std::vector<headless::ScriptKey>& script);
 
 } // namespace bench

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const int mode = data[0] & 1 ? 7 : 12;
     const std::string_view texts(reinterpret_cast<const char*>(data + 1), size - 1);
-    screen::HeadlessBackend backend({}, 0);
+    headless::HeadlessBackend backend({}, 0);
     const auto first = Draw(backend, mode, texts);
     const auto again = Draw(backend, mode, texts);
     fuzz::Require(first->screen().pixels == again->screen().pixels,

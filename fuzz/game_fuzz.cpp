@@ -19,7 +19,7 @@ namespace {
 // plays on from a copy of the machine, on a backend of its own, and the state it leaves.
 struct Started {
     Started() { game::StartUp(*state, *machine); }
-    screen::HeadlessBackend none{{}, 0};
+    headless::HeadlessBackend none{{}, 0};
     std::unique_ptr<screen::Machine> machine = std::make_unique<screen::Machine>(none);
     std::unique_ptr<game::GameState> state = std::make_unique<game::GameState>();
 };
@@ -27,7 +27,7 @@ struct Started {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<screen::ScriptKey> script;
+    std::vector<headless::ScriptKey> script;
     std::uint64_t wait = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t b = data[i];
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static const Started started;
-    screen::HeadlessBackend backend(script, 64);
+    headless::HeadlessBackend backend(script, 64);
     auto machine = std::make_unique<screen::Machine>(*started.machine, backend);
     auto state = std::make_unique<game::GameState>(*started.state);
     machine->RANDOMIZE(static_cast<double>(size));

@@ -167,7 +167,7 @@ void CheckText(Machine& m, fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    screen::HeadlessBackend backend({}, 0);
+    headless::HeadlessBackend backend({}, 0);
     auto machine = std::make_unique<Machine>(backend);
     Machine& m = *machine;
     if (in.byte() & 1) m.SCREEN(7);

@@ -12,7 +12,7 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static screen::HeadlessBackend backend({}, 0);
+    static headless::HeadlessBackend backend({}, 0);
     static auto machine = std::make_unique<screen::Machine>(backend);
     static std::array<std::uint8_t, 4 + 200 * 4 * 40> back;
     if (size < 8) return 0;

@@ -30,9 +30,9 @@ constexpr std::array<Name, 27> Names = {{
     {68, true, "F10"},    {133, true, "F11"}, {134, true, "F12"},
 }};
 
-std::string Write(const std::vector<screen::ScriptKey>& keys) {
+std::string Write(const std::vector<headless::ScriptKey>& keys) {
     std::string script;
-    for (const screen::ScriptKey& key : keys) {
+    for (const headless::ScriptKey& key : keys) {
         if (key.wait > 0) script += "{wait " + std::to_string(key.wait) + "}";
         bool named = false;
         for (const Name& name : Names) {
@@ -55,7 +55,7 @@ std::string Write(const std::vector<screen::ScriptKey>& keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<screen::ScriptKey> keys;
+    std::vector<headless::ScriptKey> keys;
     runner::ScriptError error;
     if (!runner::ParseKeyScript(text, keys, error)) {
         Require(keys.empty(), "a bad script gives no keys");
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(keys.size() <= size, "no more keys than characters");
     const std::string again = Write(keys);
-    std::vector<screen::ScriptKey> reread;
+    std::vector<headless::ScriptKey> reread;
     runner::ScriptError none;
     Require(runner::ParseKeyScript(again, reread, none), "a script written out parses");
     Require(reread.size() == keys.size(), "a script written out gives as many keys");

@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The keys LINE INPUT reads are the input's last bytes, as many as its first byte says; 0
     // and the byte after it stand for an extended key.
     const std::size_t typed = std::min<std::size_t>(in.byte() * 4u, in.size);
-    std::vector<screen::ScriptKey> keys;
+    std::vector<headless::ScriptKey> keys;
     for (Input tail{in.data + in.size - typed, typed}; tail.size > 0;) {
         const std::uint8_t b = tail.byte();
         keys.push_back({b == 0 ? screen::Key::scan(tail.byte()) : screen::Key::character(b)});
     }
     in.size -= typed;
-    auto backend = std::make_unique<screen::HeadlessBackend>(keys, 0);
+    auto backend = std::make_unique<headless::HeadlessBackend>(keys, 0);
     auto m = std::make_unique<screen::Machine>(*backend);
     while (in.size > 0) {
         switch (in.byte() % 8) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace screen {
+namespace headless {
 
 KeyScript::KeyScript(std::span<const ScriptKey> keys) {
     keys_.reserve(keys.size());
@@ -38,26 +38,27 @@ HeadlessBackend::HeadlessBackend(KeyScript script, std::uint64_t poll_limit)
     if (!script_used_up()) next_wait_ = script_.wait(0);
 }
 
-Key HeadlessBackend::hand_over() {
-    const Key key = script_.key(next_++);
+screen::Key HeadlessBackend::hand_over() {
+    const screen::Key key = script_.key(next_++);
     next_wait_ = script_used_up() ? 0 : script_.wait(next_);
     empty_polls_ = 0;
     return key;
 }
 
-void HeadlessBackend::present(const Screen&) {
+void HeadlessBackend::present(const screen::Screen&) {
     ++presents_;
 }
 
-void HeadlessBackend::take_keys(Wait wait) {
-    if (wait == Wait::UntilKey) {
+void HeadlessBackend::take_keys(screen::Wait wait) {
+    if (wait == screen::Wait::UntilKey) {
         // A blocking read takes the next key whatever its wait.
-        if (script_used_up()) throw ProgramEnd{ProgramEnd::Why::KeysUsedUp};
+        if (script_used_up()) throw screen::ProgramEnd{screen::ProgramEnd::Why::KeysUsedUp};
         type(hand_over());
         return;
     }
     if (script_used_up()) {
-        if (empty_polls_ >= poll_limit_) throw ProgramEnd{ProgramEnd::Why::PollLimit};
+        if (empty_polls_ >= poll_limit_)
+            throw screen::ProgramEnd{screen::ProgramEnd::Why::PollLimit};
         ++empty_polls_;
         return;
     }
@@ -70,7 +71,7 @@ void HeadlessBackend::take_keys(Wait wait) {
 
 bool HeadlessBackend::sound(std::span<const std::int16_t> samples) {
     if (keep_sound_) heard_.insert(heard_.end(), samples.begin(), samples.end());
-    clock_ += static_cast<double>(samples.size()) / SampleRate;
+    clock_ += static_cast<double>(samples.size()) / screen::SampleRate;
     return true;
 }
 
@@ -78,4 +79,4 @@ void HeadlessBackend::sleep_until(double when) {
     if (when > clock_) clock_ = when;
 }
 
-} // namespace screen
+} // namespace headless

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-namespace screen {
+namespace headless {
 
 // One key of a script, with the number of empty INKEY$ polls it waits for first.
 struct ScriptKey {
-    Key key;
+    screen::Key key;
     std::uint64_t wait = 0;
 };
 
@@ -29,7 +29,7 @@ class KeyScript {
     void clear();
     std::size_t size() const { return keys_.size(); }
     bool empty() const { return keys_.empty(); }
-    Key key(std::size_t i) const { return keys_[i]; }
+    screen::Key key(std::size_t i) const { return keys_[i]; }
     std::uint64_t wait(std::size_t i) const;
     // Gives back what growing left unused.
     void shrink_to_fit();
@@ -39,18 +39,18 @@ class KeyScript {
         std::size_t before; // the index of the key it holds back
         std::uint64_t polls;
     };
-    std::vector<Key> keys_;
+    std::vector<screen::Key> keys_;
     std::vector<HeldBack> waits_; // by index
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public screen::Backend {
   public:
     // poll_limit: once the script is used up, the run stops at the empty INKEY$ poll that
     // follows poll_limit empty polls in a row (0: at the first).
     HeadlessBackend(KeyScript script, std::uint64_t poll_limit);
 
-    void present(const Screen& screen) override;
-    void take_keys(Wait wait) override;
+    void present(const screen::Screen& screen) override;
+    void take_keys(screen::Wait wait) override;
     bool sound(std::span<const std::int16_t> samples) override;
     double clock() override { return clock_; }
     void sleep_until(double when) override;
@@ -63,7 +63,7 @@ class HeadlessBackend final : public Backend {
     bool script_used_up() const { return next_ >= script_.size(); }
 
   private:
-    Key hand_over();
+    screen::Key hand_over();
 
     KeyScript script_;
     std::size_t next_ = 0;
@@ -76,4 +76,4 @@ class HeadlessBackend final : public Backend {
     std::uint64_t presents_ = 0;
 };
 
-} // namespace screen
+} // namespace headless

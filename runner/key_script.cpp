@@ -186,12 +186,12 @@ template <typename Keys> bool Parse(std::string_view utf8, Keys& keys, ScriptErr
 
 } // namespace
 
-bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
+bool ParseKeyScript(std::string_view utf8, std::vector<headless::ScriptKey>& keys,
                     ScriptError& error) {
     return Parse(utf8, keys, error);
 }
 
-bool ParseKeyScript(std::string_view utf8, screen::KeyScript& keys, ScriptError& error) {
+bool ParseKeyScript(std::string_view utf8, headless::KeyScript& keys, ScriptError& error) {
     if (!Parse(utf8, keys, error)) return false;
     keys.shrink_to_fit();
     return true;

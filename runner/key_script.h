@@ -31,8 +31,8 @@ struct ScriptError {
 inline constexpr std::size_t MaxScriptBytes = std::size_t{64} << 20;
 
 // Parses a whole script; on a fault returns false, fills `error` and leaves `keys` empty.
-bool ParseKeyScript(std::string_view utf8, std::vector<screen::ScriptKey>& keys,
+bool ParseKeyScript(std::string_view utf8, std::vector<headless::ScriptKey>& keys,
                     ScriptError& error);
-bool ParseKeyScript(std::string_view utf8, screen::KeyScript& keys, ScriptError& error);
+bool ParseKeyScript(std::string_view utf8, headless::KeyScript& keys, ScriptError& error);
 
 } // namespace runner

@@ -121,7 +121,7 @@ void Play(const Program& program, game::GameState& state, screen::Machine& machi
 ReplayResult Run(const ReplaySettings& settings) {
     ReplayResult result;
     result.state = std::make_unique<game::GameState>();
-    screen::HeadlessBackend backend(settings.script, settings.poll_limit);
+    headless::HeadlessBackend backend(settings.script, settings.poll_limit);
     const bool keep_sound = settings.keep_sound || settings.wav.has_value();
     backend.keep_sound(keep_sound);
     auto machine = std::make_unique<screen::Machine>(backend);

@@ -27,7 +27,7 @@ using Program = std::function<void(game::GameState&, screen::Machine&)>;
 inline constexpr std::uint64_t DefaultPollLimit = 10000;
 
 struct ReplaySettings {
-    screen::KeyScript script;
+    headless::KeyScript script;
     double seed = 0;
     // Once the script is used up, N empty INKEY$ polls in a row return "" to the program and
     // the next empty poll stops the run (0: the first one does).

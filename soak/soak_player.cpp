@@ -17,7 +17,7 @@ namespace soak {
 
 namespace {
 
-using screen::ScriptKey;
+using headless::ScriptKey;
 
 // Letters of code page 775 that a Lithuanian (or a Latvian) might type, and plain ones.
 constexpr std::array<std::string_view, 34> Letters = {

@@ -48,11 +48,11 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-std::vector<screen::ScriptKey> Script(const std::string& name) {
+std::vector<headless::ScriptKey> Script(const std::string& name) {
     std::ifstream file(std::string(DICE_RACE_SOURCE_DIR) + "/bench/scripts/" + name,
                        std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    std::vector<screen::ScriptKey> keys;
+    std::vector<headless::ScriptKey> keys;
     runner::ScriptError error;
     EXPECT_TRUE(runner::ParseKeyScript(text, keys, error)) << name << ": " << error.message;
     return keys;

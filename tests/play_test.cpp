@@ -164,7 +164,7 @@ class Play : public ::testing::Test {
     const std::vector<std::int16_t>& heard() const { return backend.sound_heard(); }
 
     test_rig::Rig rig;
-    screen::HeadlessBackend& backend = rig.backend;
+    headless::HeadlessBackend& backend = rig.backend;
     screen::Machine* const machine = rig.machine.get();
 };
 

@@ -10,9 +10,9 @@
 
 namespace presentation_test {
 
+using headless::ScriptKey;
 using screen::Colour;
 using screen::Key;
-using screen::ScriptKey;
 
 using Rig = test_rig::GameRig;
 

@@ -16,8 +16,8 @@
 
 namespace race_test {
 
+using headless::ScriptKey;
 using screen::Key;
-using screen::ScriptKey;
 using Why = screen::ProgramEnd::Why;
 
 inline constexpr char Enter = '\r';

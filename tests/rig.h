@@ -14,15 +14,15 @@
 
 namespace test_rig {
 
+using headless::ScriptKey;
 using screen::Colour;
 using screen::Key;
-using screen::ScriptKey;
 
 // Passes everything on to the headless backend, and calls on_present (when set) with each screen
 // the machine shows.
 class Watch final : public screen::ForwardingBackend {
   public:
-    explicit Watch(screen::HeadlessBackend& inner) : ForwardingBackend(inner) {}
+    explicit Watch(headless::HeadlessBackend& inner) : ForwardingBackend(inner) {}
     void present(const screen::Screen& screen) override {
         ForwardingBackend::present(screen);
         if (on_present) on_present(screen);
@@ -45,7 +45,7 @@ struct Rig {
     Colour at(int x, int y) const { return machine->screen().at(x, y); }
 
     std::vector<ScriptKey> script; // the backend reads it in place
-    screen::HeadlessBackend backend;
+    headless::HeadlessBackend backend;
     Watch watch{backend};
     std::unique_ptr<screen::Machine> machine;
     std::unique_ptr<game::GameState> state;

@@ -18,8 +18,8 @@
 
 namespace {
 
+using headless::ScriptKey;
 using screen::Key;
-using screen::ScriptKey;
 
 std::vector<ScriptKey> Parse(const std::string& script) {
     std::vector<ScriptKey> keys;
@@ -101,7 +101,7 @@ TEST(Floods, AHundredThousandKeysTypedAheadFillTheBufferAndTheRestAreDropped) {
 }
 
 TEST(Floods, TheTypeAheadBufferKeepsTheFirstKeysInOrder) {
-    screen::HeadlessBackend backend({}, 0);
+    headless::HeadlessBackend backend({}, 0);
     screen::Machine machine(backend);
     int accepted = 0;
     for (int i = 0; i < 100000; ++i)

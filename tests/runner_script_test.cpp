@@ -13,8 +13,8 @@
 namespace {
 
 using namespace runner_test;
+using headless::ScriptKey;
 using screen::Key;
-using screen::ScriptKey;
 using Why = screen::ProgramEnd::Why;
 
 struct GoodScript {
@@ -129,7 +129,7 @@ struct Polls {
 // Polls INKEY$ until the run stops, at most `most` times.
 Polls PollAll(const char* script, std::uint64_t limit, int most = 100) {
     const std::vector<ScriptKey> keys = Script(script);
-    screen::HeadlessBackend backend(keys, limit);
+    headless::HeadlessBackend backend(keys, limit);
     auto machine = std::make_unique<screen::Machine>(backend);
     Polls polls;
     try {
@@ -159,7 +159,7 @@ TEST(Headless, AWaitHoldsTheNextKeyBackFromPollsOnly) {
 
     // A blocking read takes the next key whatever its wait, and the count starts again from it.
     const std::vector<ScriptKey> keys = Script("{wait 50}a{wait 2}b");
-    screen::HeadlessBackend backend(keys, 0);
+    headless::HeadlessBackend backend(keys, 0);
     auto machine = std::make_unique<screen::Machine>(backend);
     EXPECT_EQ(machine->INPUT(), "a");
     EXPECT_TRUE(machine->INKEY().empty());
@@ -180,7 +180,7 @@ TEST(Headless, AWaitBeyondThirtyTwoBitsIsCountedWhole) {
             << "2^31 polls take many minutes under the sanitizers; the plain build counts them";
     const std::uint64_t wait = std::uint64_t{1} << 31 | 2;
     const std::vector<ScriptKey> keys = {{Key::character('a'), wait}};
-    screen::HeadlessBackend backend(keys, 0);
+    headless::HeadlessBackend backend(keys, 0);
     auto machine = std::make_unique<screen::Machine>(backend);
     struct : screen::ReadObserver {
         void blocking_read_starts() override {}

@@ -20,7 +20,7 @@
 namespace runner_test {
 
 namespace fs = std::filesystem;
-using screen::ScriptKey;
+using headless::ScriptKey;
 
 // A fresh folder for one test's files, removed afterwards.
 class TempFolder {

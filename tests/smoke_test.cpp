@@ -9,7 +9,7 @@
 
 namespace {
 
-using screen::ScriptKey;
+using headless::ScriptKey;
 
 TEST(Program, EndsOnNAtTheReplayQuestion) {
     // A whole game, the celebration's key, then the replay question.

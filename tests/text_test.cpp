@@ -13,9 +13,9 @@
 
 namespace {
 
+using headless::ScriptKey;
 using screen::Key;
 using screen::PrintEnd;
-using screen::ScriptKey;
 
 // The rig fed the given keys, in the given mode.
 struct Rig : test_rig::Rig {

@@ -40,8 +40,8 @@ std::vector<bool> OpenBackground(const screen::Screen& s) {
 } // namespace
 
 std::unique_ptr<Icon> TitleCarIcon() {
-    const std::vector<screen::ScriptKey> no_keys;
-    screen::HeadlessBackend backend(no_keys, 0);
+    const std::vector<headless::ScriptKey> no_keys;
+    headless::HeadlessBackend backend(no_keys, 0);
     auto machine = std::make_unique<screen::Machine>(backend);
     auto state = std::make_unique<game::GameState>();
     try {
