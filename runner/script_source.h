@@ -1,0 +1,14 @@
+#pragma once
+// Where a key script's text comes from: a file, or the standard input.
+
+#include <string>
+
+namespace runner {
+
+// Reads the whole script from the file at `path`, or from the open descriptor `standard_input`
+// when the path is "-", stopping as soon as it holds more than a script may: an endless source
+// (a device, a pipe) is refused as soon as a long file is. False with a message on a fault.
+bool ReadScriptText(const std::string& path, int standard_input, std::string& text,
+                    std::string& error);
+
+} // namespace runner
