@@ -3,6 +3,9 @@
 #include "runner/output_file.h"
 #include "runner/replay.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -17,7 +20,13 @@ int Replay(int argc, char** argv) {
     std::string message;
     switch (runner::ParseCommandLine(argc, argv, STDIN_FILENO, settings, message)) {
     case runner::CommandLine::Help:
-        std::cout << message;
+        // Help that never reached its reader (a full disk, a closed output) is a fault.
+        if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() ||
+            std::fflush(stdout) != 0) {
+            std::cerr << "dice-race-replay: cannot write the standard output: "
+                      << std::strerror(errno) << '\n';
+            return 1;
+        }
         return 0;
     case runner::CommandLine::Bad:
         std::cerr << "dice-race-replay: " << message << '\n';
