@@ -1,5 +1,7 @@
 #include "runner/numbers.h"
 
+#include "runner/messages.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -38,12 +40,12 @@ bool IsDecimalNumber(std::string_view text) {
 // hold (1e309) is refused, since no double stands near it.
 bool ReadSeed(const std::string& text, double& seed, std::string& error) {
     if (!IsDecimalNumber(text)) {
-        error = "--seed: not a number: \"" + text + "\"";
+        error = "--seed: not a number: " + Quoted(text);
         return false;
     }
     const double value = std::strtod(text.c_str(), nullptr);
     if (std::isinf(value)) {
-        error = "--seed: beyond the range of a double: \"" + text + "\"";
+        error = "--seed: beyond the range of a double: " + Quoted(text);
         return false;
     }
     seed = value;
@@ -54,11 +56,11 @@ bool ReadCount(const std::string& option, const std::string& text, std::uint64_t
                std::string& error) {
     const char* end = text.data() + text.size();
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        error = option + ": not a whole number of 0 or more: \"" + text + "\"";
+        error = option + ": not a whole number of 0 or more: " + Quoted(text);
         return false;
     }
     if (std::from_chars(text.data(), end, count).ec != std::errc{}) {
-        error = option + ": too large: \"" + text + "\"";
+        error = option + ": too large: " + Quoted(text);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "runner/options.h"
 
 #include "game/version.h"
+#include "runner/file_identity.h"
 #include "runner/key_script.h"
 #include "runner/messages.h"
 #include "runner/numbers.h"
@@ -58,14 +59,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
         return CommandLine::Bad;
     if (wav && !CheckOutputFile("--wav", *wav, message)) return CommandLine::Bad;
     if (shots && !CheckShotsFolder(*shots, message)) return CommandLine::Bad;
+    std::optional<Input> input;
+    if (keys && *keys == "-")
+        input = Input{"--keys standard input", std::nullopt, IdentityOfDescriptor(standard_input)};
+    else if (keys)
+        input = Input{"--keys " + Quoted(*keys), *keys, IdentityOf(*keys)};
     const Output outputs[] = {{"--trace", trace}, {"--final", final_picture}, {"--wav", wav}};
-    if (!CheckOutputsApart(outputs, shots, message)) return CommandLine::Bad;
+    if (!CheckOutputsApart(outputs, shots, input, message)) return CommandLine::Bad;
 
     std::string script;
     std::string where = "--type";
     if (keys) {
         if (!ReadScriptText(*keys, standard_input, script, message)) return CommandLine::Bad;
-        where = *keys == "-" ? "standard input" : *keys;
+        where = *keys == "-" ? "standard input" : Quoted(*keys);
     } else {
         script = *type;
     }

@@ -1,5 +1,8 @@
 #include "runner/output_paths.h"
 
+#include "runner/messages.h"
+#include "runner/output_file.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -46,11 +49,16 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 bool CheckOutputFile(const std::string& option, const std::string& path, std::string& error) {
     const fs::path target(path);
     if (path.empty() || !target.has_filename() || IsDirectory(target)) {
-        error = option + ": not a file name: \"" + path + "\"";
+        error = option + ": not a file name: " + Quoted(path);
         return false;
     }
     if (!IsDirectory(target.parent_path())) {
-        error = option + ": no such folder for \"" + path + "\"";
+        error = option + ": no such folder for " + Quoted(path);
+        return false;
+    }
+    std::string why;
+    if (!OutputTargetAllowed(target, why)) {
+        error = option + " " + Quoted(path) + ": " + why;
         return false;
     }
     return true;
@@ -60,30 +68,39 @@ bool CheckShotsFolder(const std::string& path, std::string& error) {
     const fs::path folder = WithoutTrailingSlash(path);
     std::error_code ignored;
     if (path.empty() || (fs::exists(folder, ignored) && !IsDirectory(folder))) {
-        error = "--shots: not a folder: \"" + path + "\"";
+        error = "--shots: not a folder: " + Quoted(path);
         return false;
     }
     if (!IsDirectory(folder) && !IsDirectory(folder.lexically_normal().parent_path())) {
-        error = "--shots: no such folder for \"" + path + "\"";
+        error = "--shots: no such folder for " + Quoted(path);
         return false;
     }
     return true;
 }
 
 bool CheckOutputsApart(std::span<const Output> outputs, const std::optional<std::string>& shots,
-                       std::string& error) {
+                       const std::optional<Input>& input, std::string& error) {
+    const bool ordinary_input = input && input->identity && input->identity->ordinary;
+    if (shots && input && input->path && Inside(Resolved(*input->path), Resolved(*shots))) {
+        error = "--shots " + Quoted(*shots) + " holds the key script, " + input->shown;
+        return false;
+    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!outputs[i].path) continue;
         const std::string& path = *outputs[i].path;
+        const std::string shown = std::string(outputs[i].option) + " " + Quoted(path);
         if (shots && Inside(Resolved(path), Resolved(*shots))) {
-            error = std::string(outputs[i].option) + " \"" + path +
-                    "\" lies in the pictures' folder, --shots \"" + *shots + "\"";
+            error = shown + " lies in the pictures' folder, --shots " + Quoted(*shots);
+            return false;
+        }
+        if (ordinary_input && IdentityOf(path) == input->identity) {
+            error = shown + " is the key script, " + input->shown;
             return false;
         }
         for (std::size_t j = 0; j < i; ++j)
             if (outputs[j].path && SameFile(*outputs[j].path, path)) {
-                error = std::string(outputs[i].option) + " \"" + path + "\" is the same file as " +
-                        outputs[j].option + " \"" + *outputs[j].path + "\"";
+                error = shown + " is the same file as " + outputs[j].option + " " +
+                        Quoted(*outputs[j].path);
                 return false;
             }
     }

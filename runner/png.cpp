@@ -52,21 +52,14 @@ bool Encode(std::FILE* file, const screen::Screen& screen) {
 
 } // namespace
 
-bool WritePng(const std::string& path, const screen::Screen& screen, std::string& error) {
-    PendingFile pending;
-    if (!pending.create(path, error)) return false;
-    std::FILE* file = std::fopen(pending.temporary().c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path;
+bool WritePng(const std::filesystem::path& path, const screen::Screen& screen, std::string& error) {
+    OutputFile file;
+    if (!file.open(path, error)) return false;
+    if (!Encode(file.stream(), screen)) {
+        error = "cannot write " + file.shown();
         return false;
     }
-    const bool encoded = Encode(file, screen);
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return pending.commit(error);
+    return file.commit(error);
 }
 
 } // namespace runner

@@ -4,12 +4,13 @@
 
 #include "screen/screen.h"
 
+#include <filesystem>
 #include <string>
 
 namespace runner {
 
 // Writes the picture to `path` (replacing whatever is there); on a fault returns false with a
 // message. The file appears whole or not at all.
-bool WritePng(const std::string& path, const screen::Screen& screen, std::string& error);
+bool WritePng(const std::filesystem::path& path, const screen::Screen& screen, std::string& error);
 
 } // namespace runner

@@ -1,4 +1,5 @@
 #include "runner/key_script.h"
+#include "runner/messages.h"
 #include "runner/script_source.h"
 
 #include <array>
@@ -45,7 +46,7 @@ bool ReadScriptFrom(int fd, const std::string& where, std::string& text, std::st
 bool ReadScriptText(const std::string& path, int standard_input, std::string& text,
                     std::string& error) {
     if (path == "-") return ReadScriptFrom(standard_input, "standard input", text, error);
-    const std::string quoted = "\"" + path + "\"";
+    const std::string quoted = Quoted(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "--keys: cannot read " + quoted + ": " + std::strerror(errno);

@@ -1,15 +1,17 @@
 #include "runner/replay.h"
 
 #include "game/program.h"
+#include "runner/messages.h"
 #include "runner/output_file.h"
 #include "runner/png.h"
 #include "runner/trace.h"
 #include "runner/wav.h"
 #include "screen/machine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <system_error>
 
 namespace runner {
@@ -24,14 +26,7 @@ class Recorder final : public screen::ReadObserver {
         : settings_(settings), result_(result), state_(state), machine_(machine) {}
 
     bool open(std::string& error) {
-        if (!settings_.trace) return true;
-        if (!trace_file_.create(*settings_.trace, error)) return false;
-        trace_.open(trace_file_.temporary(), std::ios::binary | std::ios::trunc);
-        if (!trace_) {
-            error = "cannot write " + settings_.trace->string();
-            return false;
-        }
-        return true;
+        return !settings_.trace || trace_file_.open(*settings_.trace, error);
     }
 
     void blocking_read_starts() override {
@@ -41,8 +36,7 @@ class Recorder final : public screen::ReadObserver {
         std::snprintf(name.data(), name.size(), "%04llu.png",
                       static_cast<unsigned long long>(result_.records + 1));
         std::string error;
-        if (!WritePng((*settings_.shots / name.data()).string(), machine_.screen(), error))
-            fail(error);
+        if (!WritePng(*settings_.shots / name.data(), machine_.screen(), error)) fail(error);
     }
 
     void key_taken(screen::Statement statement, screen::Key key,
@@ -60,12 +54,8 @@ class Recorder final : public screen::ReadObserver {
     void finish(screen::ProgramEnd::Why why) {
         record(EndRecord(why, mode(), state_));
         if (!settings_.trace || !result_.error.empty()) return;
-        trace_.close();
         std::string error;
-        if (!trace_)
-            fail("cannot write " + settings_.trace->string());
-        else if (!trace_file_.commit(error))
-            fail(error);
+        if (!trace_file_.commit(error)) fail(error);
     }
 
   private:
@@ -75,8 +65,10 @@ class Recorder final : public screen::ReadObserver {
 
     void record(std::string line) {
         if (settings_.trace && result_.error.empty()) {
-            trace_ << line << '\n';
-            if (!trace_) fail("cannot write " + settings_.trace->string());
+            line += '\n';
+            if (std::fwrite(line.data(), 1, line.size(), trace_file_.stream()) != line.size())
+                fail("cannot write " + trace_file_.shown() + ": " + std::strerror(errno));
+            line.pop_back();
         }
         if (settings_.keep_trace) result_.trace.push_back(std::move(line));
     }
@@ -91,18 +83,8 @@ class Recorder final : public screen::ReadObserver {
     ReplayResult& result_;
     const game::GameState& state_;
     const screen::Machine& machine_;
-    PendingFile trace_file_;
-    std::ofstream trace_;
+    OutputFile trace_file_;
 };
-
-bool WriteSound(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-                std::string& error) {
-    PendingFile pending;
-    if (!pending.create(path, error)) return false;
-    if (!WriteWav(pending.temporary(), samples, screen::SampleRate, error, path.string()))
-        return false;
-    return pending.commit(error);
-}
 
 void Play(const Program& program, game::GameState& state, screen::Machine& machine,
           ReplayResult& result) {
@@ -132,7 +114,7 @@ ReplayResult Run(const ReplaySettings& settings) {
     std::error_code failed;
     if (settings.shots) std::filesystem::create_directories(*settings.shots, failed);
     if (failed) {
-        result.error = "cannot make " + settings.shots->string() + ": " + failed.message();
+        result.error = "cannot make " + Quoted(settings.shots->string()) + ": " + failed.message();
     } else if (recorder.open(result.error)) {
         Play(settings.program, *result.state, *machine, result);
         recorder.finish(result.end);
@@ -142,8 +124,9 @@ ReplayResult Run(const ReplaySettings& settings) {
     result.screen = std::make_unique<screen::Screen>(machine->screen());
     if (keep_sound) result.sound = backend.sound_heard();
     if (result.error.empty() && settings.final_picture)
-        WritePng(settings.final_picture->string(), *result.screen, result.error);
-    if (result.error.empty() && settings.wav) WriteSound(*settings.wav, result.sound, result.error);
+        WritePng(*settings.final_picture, *result.screen, result.error);
+    if (result.error.empty() && settings.wav)
+        WriteWav(*settings.wav, result.sound, screen::SampleRate, result.error);
     return result;
 }
 

@@ -1,11 +1,12 @@
 #include "runner/wav.h"
 
+#include "runner/output_file.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace runner {
 
@@ -29,24 +30,13 @@ void PutTag(std::uint8_t* at, const char (&tag)[5]) {
         at[i] = static_cast<std::uint8_t>(tag[i]);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
-bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, int rate,
-              std::string& error, const std::string& shown_as) {
-    const std::string& name = shown_as.empty() ? path : shown_as;
-    if (rate <= 0) {
-        error = "the sample rate must be positive";
-        return false;
-    }
+bool WriteWav(std::FILE* file, std::span<const std::int16_t> samples, int rate, int& fault) {
+    fault = 0;
     // The RIFF size counts everything after its own eight bytes and has 32 bits.
-    if (samples.size() > (std::numeric_limits<std::uint32_t>::max() - HeaderBytes) / 2) {
-        error = "too much sound for one WAV file";
+    if (rate <= 0 || samples.size() > (std::numeric_limits<std::uint32_t>::max() - HeaderBytes) / 2)
         return false;
-    }
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
     const auto sample_rate = static_cast<std::uint32_t>(rate);
 
@@ -65,34 +55,44 @@ bool WriteWav(const std::string& path, std::span<const std::int16_t> samples, in
     PutTag(&header[36], "data");
     Put32(&header[40], data_bytes);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
+        fault = errno;
         return false;
     }
-    bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-    int fault = ok ? 0 : errno;
     std::array<std::uint8_t, 8192> block{};
-    for (std::size_t i = 0; ok && i < samples.size();) {
+    for (std::size_t i = 0; i < samples.size();) {
         std::size_t n = 0;
         for (; n + 2 <= block.size() && i < samples.size(); ++i, n += 2)
             Put16(&block[n], static_cast<std::uint16_t>(samples[i]));
-        ok = std::fwrite(block.data(), 1, n, file.get()) == n;
-        if (!ok) fault = errno;
-    }
-    if (std::fclose(file.release()) != 0 && ok) {
-        ok = false;
-        fault = errno;
-    }
-    // What is left of a half-written file is the caller's to clean up: the path may be no
-    // ordinary file at all (a device or a pipe written in place), and removing it would delete
-    // the device or the pipe.
-    if (!ok) {
-        error =
-            "cannot write " + name + (fault != 0 ? ": " + std::string(std::strerror(fault)) : "");
-        return false;
+        if (std::fwrite(block.data(), 1, n, file) != n) {
+            fault = errno;
+            return false;
+        }
     }
     return true;
+}
+
+bool WriteWav(const std::filesystem::path& path, std::span<const std::int16_t> samples, int rate,
+              std::string& error) {
+    if (rate <= 0) {
+        error = "the sample rate must be positive";
+        return false;
+    }
+    if (samples.size() > (std::numeric_limits<std::uint32_t>::max() - HeaderBytes) / 2) {
+        error = "too much sound for one WAV file";
+        return false;
+    }
+    OutputFile file;
+    if (!file.open(path, error)) return false;
+    int fault = 0;
+    if (!WriteWav(file.stream(), samples, rate, fault)) {
+        // What a failed write leaves in a target written in place (a device, a pipe) is not
+        // removed: removing it would delete the device or the pipe.
+        error = "cannot write " + file.shown() +
+                (fault != 0 ? ": " + std::string(std::strerror(fault)) : "");
+        return false;
+    }
+    return file.commit(error);
 }
 
 } // namespace runner

@@ -1,5 +1,6 @@
 // The runner's command line: the options, the seed, and the scripts it refuses.
 #include "game/version.h"
+#include "runner/messages.h"
 #include "runner/options.h"
 #include "tests/runner_support.h"
 
@@ -161,6 +162,70 @@ TEST(ReplayCommand, HelpAndVersionAreNoFault) {
     const fs::path version = folder.path() / "version.txt";
     EXPECT_EQ(RunReplay(folder, "--version >'" + version.string() + "'").status, 0);
     EXPECT_EQ(ReadAll(version), std::string("dice-race-replay ") + game::Version + "\n");
+}
+
+// Whatever a name holds, a message naming it stays one line, and shows the name so that it can
+// be told from the text around it.
+TEST(Options, NamesInMessagesKeepToTheirLine) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } names[] = {
+        {"a\nb", R"("a\nb")"},
+        {"a\r\nb", R"("a\r\nb")"},
+        {"tab\there", R"("tab\there")"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"back\\slash", R"("back\\slash")"},
+        {"esc\x1b[2Jape", R"("esc\x1b[2Jape")"},
+        {"next\xC2\x85line", R"("next\u0085line")"},
+        {"ąžuolas", R"("ąžuolas")"},
+    };
+    TempFolder folder;
+    for (const auto& c : names) {
+        EXPECT_EQ(runner::Quoted(c.name), c.shown);
+        const std::string missing = (folder / c.name).string();
+        const std::string in_missing = (folder / c.name / "f.png").string();
+        const std::vector<std::vector<const char*>> command_lines = {
+            {"--keys", missing.c_str()},
+            {"--type", "a", "--final", in_missing.c_str()},
+            {"--type", "a", "--seed", c.name.c_str()},
+            {"--type", "a", "--poll-limit", c.name.c_str()},
+        };
+        for (const auto& arguments : command_lines) {
+            std::vector<const char*> argv = {"dice-race-replay"};
+            argv.insert(argv.end(), arguments.begin(), arguments.end());
+            runner::ReplaySettings settings;
+            std::string message;
+            EXPECT_EQ(runner::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), -1,
+                                               settings, message),
+                      runner::CommandLine::Bad);
+            EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.shown.substr(1, c.shown.size() - 2)), std::string::npos)
+                << message;
+        }
+    }
+    // A fault met while writing names its file the same way.
+    const Outcome outcome = RunReplay(
+        folder, "--type xT --trace '" + (folder / "t\n.jsonl").string() + "'", "", "ulimit -f 1;");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(std::count(outcome.standard_error.begin(), outcome.standard_error.end(), '\n'), 1)
+        << outcome.standard_error;
+    EXPECT_NE(outcome.standard_error.find(R"(t\n.jsonl")"), std::string::npos)
+        << outcome.standard_error;
+}
+
+// Help or a version that cannot be written is a fault of its own, said in one line.
+TEST(ReplayCommand, HelpThatCannotBeWrittenIsAFault) {
+    TempFolder folder;
+    for (const char* arguments : {"--version >/dev/full", "--help >/dev/full", "--version >&-"}) {
+        const Outcome outcome = RunReplay(folder, arguments);
+        EXPECT_EQ(outcome.status, 1) << arguments;
+        EXPECT_TRUE(outcome.standard_error.starts_with(
+            "dice-race-replay: cannot write the standard output: "))
+            << arguments << ": " << outcome.standard_error;
+        EXPECT_EQ(std::count(outcome.standard_error.begin(), outcome.standard_error.end(), '\n'), 1)
+            << outcome.standard_error;
+    }
 }
 
 } // namespace
