@@ -1,6 +1,7 @@
 #include "headless/headless_backend.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace headless {
@@ -26,6 +27,15 @@ std::uint64_t KeyScript::wait(std::size_t i) const {
         std::lower_bound(waits_.begin(), waits_.end(), i,
                          [](const HeldBack& w, std::size_t at) { return w.before < at; });
     return found != waits_.end() && found->before == i ? found->polls : 0;
+}
+
+std::uint64_t KeyScript::total_wait() const {
+    std::uint64_t total = 0;
+    for (const HeldBack& wait : waits_)
+        total = wait.polls > std::numeric_limits<std::uint64_t>::max() - total
+                    ? std::numeric_limits<std::uint64_t>::max()
+                    : total + wait.polls;
+    return total;
 }
 
 void KeyScript::shrink_to_fit() {

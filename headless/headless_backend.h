@@ -31,6 +31,8 @@ class KeyScript {
     bool empty() const { return keys_.empty(); }
     screen::Key key(std::size_t i) const { return keys_[i]; }
     std::uint64_t wait(std::size_t i) const;
+    // All the waits together, held at the largest count there is.
+    std::uint64_t total_wait() const;
     // Gives back what growing left unused.
     void shrink_to_fit();
 

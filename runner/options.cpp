@@ -9,6 +9,8 @@
 #include "runner/script_source.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <limits>
 
 namespace runner {
 
@@ -17,7 +19,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
     CLI::App app{"Plays dice-race without a window, from a key script."};
     app.name("dice-race-replay");
     std::optional<std::string> keys, type, trace, shots, final_picture, wav;
-    std::string seed = "0", poll_limit = std::to_string(DefaultPollLimit);
+    std::string seed = "0", poll_limit = std::to_string(DefaultPollLimit),
+                max_polls = std::to_string(DefaultMaxPolls);
     app.add_option("--keys", keys, "The key script (UTF-8), - for standard input")
         ->type_name("FILE");
     app.add_option("--type", type, "The key script itself")->type_name("TEXT");
@@ -31,6 +34,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
     app.add_option("--poll-limit", poll_limit,
                    "Once the keys are used up, the empty INKEY$ polls before the run stops "
                    "(default 10000)")
+        ->type_name("N");
+    app.add_option("--max-polls", max_polls,
+                   "The most empty INKEY$ polls the script's waits and the poll limit may ask for "
+                   "together (default 100000000)")
         ->type_name("N");
     app.set_version_flag("--version", std::string("dice-race-replay ") + game::Version,
                          "Prints the version");
@@ -54,6 +61,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
     if (!ReadSeed(seed, settings.seed, message)) return CommandLine::Bad;
     if (!ReadCount("--poll-limit", poll_limit, settings.poll_limit, message))
         return CommandLine::Bad;
+    std::uint64_t most_polls = 0;
+    if (!ReadCount("--max-polls", max_polls, most_polls, message)) return CommandLine::Bad;
     if (trace && !CheckOutputFile("--trace", *trace, message)) return CommandLine::Bad;
     if (final_picture && !CheckOutputFile("--final", *final_picture, message))
         return CommandLine::Bad;
@@ -79,6 +88,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
     if (!ParseKeyScript(script, settings.script, fault)) {
         message = OneLine(where + ":" + std::to_string(fault.line) + ":" +
                           std::to_string(fault.column) + ": " + fault.message);
+        return CommandLine::Bad;
+    }
+
+    // Every empty poll counts towards a key's wait or, once the keys are used up, towards the
+    // poll limit, so together they bound the run: a script cannot keep it busy for years.
+    const std::uint64_t waits = settings.script.total_wait();
+    const std::uint64_t polls =
+        settings.poll_limit > std::numeric_limits<std::uint64_t>::max() - waits
+            ? std::numeric_limits<std::uint64_t>::max()
+            : waits + settings.poll_limit;
+    if (polls > most_polls) {
+        settings.script.clear();
+        message = where + ": the waits and --poll-limit ask for " + std::to_string(polls) +
+                  " polls, more than the " + std::to_string(most_polls) +
+                  " a run may make (--max-polls)";
         return CommandLine::Bad;
     }
 

@@ -25,6 +25,9 @@ namespace runner {
 using Program = std::function<void(game::GameState&, screen::Machine&)>;
 
 inline constexpr std::uint64_t DefaultPollLimit = 10000;
+// The most polls a run may be asked for, its waits and its poll limit together: at the window's
+// sixty polls a second, nineteen days of play; without a window, about twenty seconds.
+inline constexpr std::uint64_t DefaultMaxPolls = 100'000'000;
 
 struct ReplaySettings {
     headless::KeyScript script;

@@ -107,6 +107,16 @@ TEST(ReplayCommand, BadOptionsAndScriptsGetOneLineAndNoFiles) {
         {"--type a --poll-limit -1", "--poll-limit"},
         {"--type a --poll-limit 99999999999999999999", "--poll-limit"},
         {"--type a --poll-limit", "--poll-limit"},
+        // Waits and a poll limit that would keep a run busy for years are refused before it
+        // starts, at the bound a run may make or one given.
+        {"--type 'xT1{Enter}ana{Enter}{wait 18446744073709551615}n'",
+         "--type: the waits and --poll-limit ask for 18446744073709551615 polls, more than the "
+         "100000000 a run may make (--max-polls)"},
+        {"--type a --poll-limit 18446744073709551615", "a run may make (--max-polls)"},
+        {"--type '{wait 60000000}a{wait 40000000}b' --poll-limit 1",
+         "ask for 100000001 polls, more than the 100000000"},
+        {"--type '{wait 3}a' --poll-limit 3 --max-polls 5", "ask for 6 polls, more than the 5"},
+        {"--keys '" + script.string() + "' --max-polls x", "--max-polls: not a whole number"},
         {"--type a --frobnicate", "--frobnicate"},
         {"--type a extra", "extra"},
         {"--type a --trace '" + folder.path().string() + "'", "--trace"},
@@ -212,6 +222,19 @@ TEST(Options, NamesInMessagesKeepToTheirLine) {
         << outcome.standard_error;
     EXPECT_NE(outcome.standard_error.find(R"(t\n.jsonl")"), std::string::npos)
         << outcome.standard_error;
+}
+
+// The bound on a run's polls takes what it says, and the run makes them all.
+TEST(ReplayCommand, ARunMayMakeAsManyPollsAsItsBound) {
+    TempFolder folder;
+    const fs::path trace = folder / "t.jsonl";
+    for (const char* bound : {"--max-polls 6", "--max-polls 18446744073709551615"}) {
+        const Outcome outcome = RunReplay(
+            folder, std::string("--type 'xT1{Enter}ana{Enter}{wait 3}n' --poll-limit 3 --trace '") +
+                        trace.string() + "' " + bound);
+        EXPECT_EQ(outcome.status, 0) << bound << ": " << outcome.standard_error;
+        EXPECT_NE(ReadAll(trace).find(R"("end":"polls")"), std::string::npos) << bound;
+    }
 }
 
 // Help or a version that cannot be written is a fault of its own, said in one line.
