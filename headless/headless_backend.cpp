@@ -51,7 +51,7 @@ HeadlessBackend::HeadlessBackend(KeyScript script, std::uint64_t poll_limit)
 screen::Key HeadlessBackend::hand_over() {
     const screen::Key key = script_.key(next_++);
     next_wait_ = script_used_up() ? 0 : script_.wait(next_);
-    empty_polls_ = 0;
+    empty_polls_.reset();
     return key;
 }
 
@@ -67,16 +67,16 @@ void HeadlessBackend::take_keys(screen::Wait wait) {
         return;
     }
     if (script_used_up()) {
-        if (empty_polls_ >= poll_limit_)
+        if (empty_polls_.value() >= poll_limit_)
             throw screen::ProgramEnd{screen::ProgramEnd::Why::PollLimit};
-        ++empty_polls_;
+        empty_polls_.add();
         return;
     }
-    if (empty_polls_ >= next_wait_) {
+    if (empty_polls_.value() >= next_wait_) {
         type(hand_over());
         return;
     }
-    ++empty_polls_;
+    empty_polls_.add();
 }
 
 bool HeadlessBackend::sound(std::span<const std::int16_t> samples) {

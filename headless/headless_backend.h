@@ -4,6 +4,7 @@
 
 #include "screen/backend.h"
 #include "screen/key_queue.h"
+#include "screen/poll_count.h"
 
 #include <cstdint>
 #include <span>
@@ -70,7 +71,7 @@ class HeadlessBackend final : public screen::Backend {
     KeyScript script_;
     std::size_t next_ = 0;
     std::uint64_t next_wait_ = 0;   // the wait of the key at next_
-    std::uint64_t empty_polls_ = 0; // since the last key was handed over
+    screen::PollCount empty_polls_; // since the last key was handed over
     std::uint64_t poll_limit_;
     double clock_ = 0;
     bool keep_sound_ = false;

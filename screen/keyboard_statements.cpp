@@ -1,8 +1,6 @@
 #include "screen/machine.h"
 #include "screen/text/text_grid.h"
 
-#include <limits>
-
 namespace screen {
 
 namespace {
@@ -27,13 +25,11 @@ Text Machine::INKEY() {
     if (keys_.empty()) backend_->take_keys(Wait::Poll);
     auto key = keys_.pop();
     if (!key) {
-        // A headless wait is a count of polls: 64 bits outlast any script, and the count stops
-        // at the top rather than wrap.
-        if (empty_polls_ < std::numeric_limits<std::uint64_t>::max()) ++empty_polls_;
+        empty_polls_.add();
         return {};
     }
-    if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_);
-    empty_polls_ = 0;
+    if (observer_) observer_->key_taken(Statement::INKEY, *key, empty_polls_.value());
+    empty_polls_.reset();
     return KeyText(*key);
 }
 
@@ -42,7 +38,7 @@ Text Machine::INPUT() {
     if (observer_) observer_->blocking_read_starts();
     const Key key = read_key();
     if (observer_) observer_->key_taken(Statement::INPUT, key, 0);
-    empty_polls_ = 0;
+    empty_polls_.reset();
     return KeyText(key);
 }
 
@@ -81,7 +77,7 @@ void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
         show();
     }
     if (observer_) observer_->line_taken(line);
-    empty_polls_ = 0;
+    empty_polls_.reset();
     into = line;
     PRINT(std::string_view{});
 }

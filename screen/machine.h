@@ -10,6 +10,7 @@
 #include "screen/backend.h"
 #include "screen/key_queue.h"
 #include "screen/painter/painter.h"
+#include "screen/poll_count.h"
 #include "screen/screen.h"
 #include "screen/sound/music.h"
 #include "screen/text/text_value.h"
@@ -171,7 +172,7 @@ class Machine {
     // The type-ahead buffer, connected to the backend from the start.
     KeyQueue keys_;
     ReadObserver* observer_ = nullptr;
-    std::uint64_t empty_polls_ = 0;
+    PollCount empty_polls_;
     double next_tick_ = 0;
     double silent_until_ = 0; // without a speaker, the notes still take their time
     std::uint64_t random_state_ = 0x853C49E6748FEA9Bu; // RND before any RANDOMIZE

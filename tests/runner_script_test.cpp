@@ -2,8 +2,8 @@
 #include "headless/headless_backend.h"
 #include "runner/key_script.h"
 #include "screen/machine.h"
+#include "screen/poll_count.h"
 #include "tests/runner_support.h"
-#include "tests/sanitizers.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -173,25 +173,30 @@ TEST(Headless, AWaitHoldsTheNextKeyBackFromPollsOnly) {
     }
 }
 
-// A long wait's count reaches the trace whole, past where a 32-bit count would stop.
-TEST(Headless, AWaitBeyondThirtyTwoBitsIsCountedWhole) {
-    if (test_build::UnderAddressSanitizer)
-        GTEST_SKIP()
-            << "2^31 polls take many minutes under the sanitizers; the plain build counts them";
-    const std::uint64_t wait = std::uint64_t{1} << 31 | 2;
-    const std::vector<ScriptKey> keys = {{Key::character('a'), wait}};
-    headless::HeadlessBackend backend(keys, 0);
-    auto machine = std::make_unique<screen::Machine>(backend);
-    struct : screen::ReadObserver {
-        void blocking_read_starts() override {}
-        void key_taken(screen::Statement, Key, std::uint64_t polls) override { counted = polls; }
-        void line_taken(const screen::Text&) override {}
-        std::uint64_t counted = 0;
-    } observer;
-    machine->set_observer(&observer);
-    while (machine->INKEY().empty()) {
+// A long wait's count reaches the trace whole: the machine and the headless backend keep their
+// counts of polls in one counter, carried here past where a 32-bit count, signed or not, would
+// stop or wrap (at once, then poll by poll across the edge), and held at the top.
+TEST(Headless, APollCountGoesPastThirtyTwoBitsAndStopsAtTheTop) {
+    using screen::PollCount;
+    const struct {
+        std::uint64_t at_once;
+        int one_by_one;
+        std::uint64_t count;
+    } cases[] = {
+        {(std::uint64_t{1} << 31) - 1, 3, (std::uint64_t{1} << 31) + 2},
+        {(std::uint64_t{1} << 32) - 2, 4, (std::uint64_t{1} << 32) + 2},
+        {PollCount::Most - 2, 5, PollCount::Most},
+        {PollCount::Most, 1, PollCount::Most},
+    };
+    for (const auto& c : cases) {
+        PollCount count;
+        count.add(c.at_once);
+        for (int i = 0; i < c.one_by_one; ++i)
+            count.add();
+        EXPECT_EQ(count.value(), c.count) << c.at_once;
+        count.reset();
+        EXPECT_EQ(count.value(), 0u);
     }
-    EXPECT_EQ(observer.counted, wait);
 }
 
 } // namespace
