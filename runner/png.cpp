@@ -3,13 +3,21 @@
 #include "runner/output_file.h"
 
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <png.h>
 
 namespace runner {
 
 namespace {
+
+// What the encoder's callbacks share: the memory to take and whether it ran out.
+struct Encoder {
+    const PngMemory& memory;
+    bool ran_out = false;
+};
 
 // libpng's faults come back as a failed write, said once by the caller: the library prints
 // nothing of its own.
@@ -18,9 +26,21 @@ namespace {
 }
 void Warning(png_structp, png_const_charp) {}
 
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    auto* encoder = static_cast<Encoder*>(png_get_mem_ptr(png));
+    void* memory = encoder->memory.allocate(size);
+    if (memory == nullptr) encoder->ran_out = true;
+    return memory;
+}
+
+void Release(png_structp png, png_voidp memory) {
+    static_cast<Encoder*>(png_get_mem_ptr(png))->memory.release(memory);
+}
+
 // libpng reports its faults by longjmp, so this frame holds nothing that needs destroying.
-bool Encode(std::FILE* file, const screen::Screen& screen) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fault, Warning);
+bool Encode(std::FILE* file, const screen::Screen& screen, Encoder& encoder) {
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fault, Warning,
+                                                &encoder, Allocate, Release);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -52,14 +72,29 @@ bool Encode(std::FILE* file, const screen::Screen& screen) {
 
 } // namespace
 
+PngEncoded EncodePng(std::FILE* file, const screen::Screen& screen, const PngMemory& memory) {
+    Encoder encoder{memory};
+    if (Encode(file, screen, encoder)) return PngEncoded::Written;
+    return encoder.ran_out ? PngEncoded::OutOfMemory : PngEncoded::WriteFailed;
+}
+
 bool WritePng(const std::filesystem::path& path, const screen::Screen& screen, std::string& error) {
     OutputFile file;
     if (!file.open(path, error)) return false;
-    if (!Encode(file.stream(), screen)) {
-        error = "cannot write " + file.shown();
+    errno = 0;
+    switch (EncodePng(file.stream(), screen)) {
+    case PngEncoded::Written:
+        return file.commit(error);
+    case PngEncoded::OutOfMemory:
+        error = "cannot write " + file.shown() + ": out of memory";
         return false;
+    case PngEncoded::WriteFailed:
+        break;
     }
-    return file.commit(error);
+    const int fault = errno;
+    error = "cannot write " + file.shown() +
+            (fault != 0 ? ": " + std::string(std::strerror(fault)) : "");
+    return false;
 }
 
 } // namespace runner

@@ -4,13 +4,27 @@
 
 #include "screen/screen.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace runner {
 
-// Writes the picture to `path` (replacing whatever is there); on a fault returns false with a
-// message. The file appears whole or not at all.
+// Writes the picture to `path` as an output file (runner/output_file.h); on a fault returns
+// false with a message.
 bool WritePng(const std::filesystem::path& path, const screen::Screen& screen, std::string& error);
+
+// Where the encoder takes its memory from: the C library's, unless a test puts its own in place.
+struct PngMemory {
+    void* (*allocate)(std::size_t) = std::malloc;
+    void (*release)(void*) = std::free;
+};
+
+enum class PngEncoded { Written, OutOfMemory, WriteFailed };
+
+// Encodes the picture into an open file.
+PngEncoded EncodePng(std::FILE* file, const screen::Screen& screen, const PngMemory& memory = {});
 
 } // namespace runner

@@ -1,6 +1,7 @@
 // Whole runs and what they write: the trace, the pictures and the sound, in this process and
 // through the runner's command.
 #include "game/program.h"
+#include "runner/png.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
 #include "screen/machine.h"
@@ -166,6 +167,39 @@ std::vector<std::uint8_t> ReadIndexedPng(const fs::path& path, int& width, int& 
     std::vector<std::uint8_t> indices = ReadIndexedPng(file, width, height);
     std::fclose(file);
     return indices;
+}
+
+// Memory the encoder cannot have, at any of its requests, is said as such: never as a failed
+// write, and never a crash.
+TEST(Replay, APictureWithoutMemoryIsOutOfMemory) {
+    static int requests = 0, refused = -1;
+    const runner::PngMemory failing{[](std::size_t size) -> void* {
+                                        return requests++ == refused ? nullptr : std::malloc(size);
+                                    },
+                                    std::free};
+    screen::Screen picture;
+    picture.at(3, 4) = 14;
+    int written = 0;
+    for (refused = 0; refused < 100 && written == 0; ++refused) {
+        requests = 0;
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        const runner::PngEncoded encoded = runner::EncodePng(file, picture, failing);
+        std::fclose(file);
+        if (encoded == runner::PngEncoded::Written) {
+            written = refused;
+            break;
+        }
+        EXPECT_EQ(encoded, runner::PngEncoded::OutOfMemory) << "request " << refused;
+    }
+    EXPECT_GT(written, 2) << "the encoder asks for memory more than twice";
+    EXPECT_LT(written, 100);
+    // A write that fails is a failed write.
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(runner::EncodePng(full, picture), runner::PngEncoded::WriteFailed);
+    std::fclose(full);
 }
 
 TEST(Replay, PicturesHoldTheScreenAsItWasAndSoundIsKept) {
