@@ -87,6 +87,17 @@ std::string Failure(const std::string& shown, int fault) {
     return "cannot write " + shown + ": " + std::strerror(fault);
 }
 
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Said when the folder takes no file: the target itself may well be there and writable, as
+// /proc/version is for root.
+std::string NoNewFile(const std::string& shown, const fs::path& target, int fault) {
+    return "cannot write " + shown + ": no new file can be made in its folder " +
+           Quoted(FolderOf(target).string()) + " (" + std::strerror(fault) + ")";
+}
+
 // The descriptor a name stands for, when it names one: /dev/stdout, /dev/fd/1, /proc/self/fd/1.
 std::optional<int> DescriptorNamed(const fs::path& path) {
     const std::string text = path.lexically_normal().string();
@@ -103,10 +114,6 @@ std::optional<int> DescriptorNamed(const fs::path& path) {
         if (read.ec == std::errc{} && read.ptr == end) return fd;
     }
     return std::nullopt;
-}
-
-fs::path FolderOf(const fs::path& path) {
-    return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
 // A link is followed only where no one but the user and root could have made or changed it.
@@ -324,7 +331,7 @@ struct OutputFile::System {
             }
             const int fd = temporary(0666); // the mask of the user's new files applies
             if (fd < 0) {
-                error = Failure(shown, errno);
+                error = NoNewFile(shown, path, errno);
                 return false;
             }
             return take(fd, error);
@@ -345,7 +352,7 @@ struct OutputFile::System {
         const int replacement = temporary(0600);
         if (replacement < 0) {
             if (errno != EACCES && errno != EPERM) {
-                error = Failure(shown, errno);
+                error = NoNewFile(shown, path, errno);
                 ::close(fd);
                 return false;
             }

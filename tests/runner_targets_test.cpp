@@ -97,6 +97,11 @@ TEST(ReplayCommand, EachKindOfTargetIsWrittenAsItMayBe) {
         {"a link in another user's folder", true,
          "echo old > real; mkdir theirs; ln -s ../real theirs/t.jsonl; chown 65534 theirs",
          runs + "--trace theirs/t.jsonl", 2, "real", "old\n"},
+        {"a file of the system's", false, "echo old > log", runs + "--final /proc/version 2> log",
+         1, "log",
+         "dice-race-replay: cannot write \"/proc/version\": " +
+             std::string(root ? "no new file can be made in its folder \"/proc\" (" : "") +
+             (root ? "No such file or directory)" : "Permission denied") + "\n"},
         {"the key script", false, "printf xT > game.keys",
          "\"$R\" --keys game.keys --trace game.keys", 2, "game.keys", "xT"},
         {"the key script by a hard link", false, "printf xT > game.keys; ln game.keys other",
@@ -118,7 +123,8 @@ TEST(ReplayCommand, EachKindOfTargetIsWrittenAsItMayBe) {
         if (target.status == 0) {
             EXPECT_EQ(target.check == "err.log" ? "" : run.standard_error, "") << target.kind;
         } else {
-            EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1)
+            EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'),
+                      target.check == "log" ? 0 : 1)
                 << target.kind << ": " << run.standard_error;
         }
         EXPECT_EQ(ReadAll(folder / target.check), target.expected) << target.kind;
