@@ -38,6 +38,11 @@ std::uint64_t KeyScript::total_wait() const {
     return total;
 }
 
+void KeyScript::reserve(std::size_t keys, std::size_t waits) {
+    keys_.reserve(keys);
+    waits_.reserve(waits);
+}
+
 void KeyScript::shrink_to_fit() {
     keys_.shrink_to_fit();
     waits_.shrink_to_fit();

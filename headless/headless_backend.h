@@ -34,6 +34,8 @@ class KeyScript {
     std::uint64_t wait(std::size_t i) const;
     // All the waits together, held at the largest count there is.
     std::uint64_t total_wait() const;
+    // Makes room for this many keys and waits.
+    void reserve(std::size_t keys, std::size_t waits);
     // Gives back what growing left unused.
     void shrink_to_fit();
 

@@ -191,10 +191,21 @@ bool ParseKeyScript(std::string_view utf8, std::vector<headless::ScriptKey>& key
     return Parse(utf8, keys, error);
 }
 
+// A script is read twice: once to count its keys and waits, then into room made for exactly
+// those, so that a long script never stands in memory twice while its keys grow.
 bool ParseKeyScript(std::string_view utf8, headless::KeyScript& keys, ScriptError& error) {
-    if (!Parse(utf8, keys, error)) return false;
-    keys.shrink_to_fit();
-    return true;
+    struct Count {
+        std::size_t keys = 0, waits = 0;
+        void clear() { keys = waits = 0; }
+        void push_back(headless::ScriptKey key) {
+            ++keys;
+            waits += key.wait != 0;
+        }
+    } count;
+    keys.clear();
+    if (!Parse(utf8, count, error)) return false;
+    keys.reserve(count.keys, count.waits);
+    return Parse(utf8, keys, error);
 }
 
 } // namespace runner

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <new>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,7 +35,7 @@ int Replay(int argc, char** argv) {
     case runner::CommandLine::Run:
         break;
     }
-    const runner::ReplayResult result = runner::Run(settings);
+    const runner::ReplayResult result = runner::Run(std::move(settings));
     if (result.error.empty()) return 0;
     std::cerr << "dice-race-replay: " << result.error << '\n';
     return 1;

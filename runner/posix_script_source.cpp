@@ -2,6 +2,7 @@
 #include "runner/messages.h"
 #include "runner/script_source.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,11 @@ bool ReadScriptFrom(int fd, const std::string& where, std::string& text, std::st
             error = too_long;
             return false;
         }
+        // Grown by doubling as usual, but never past the longest script: a script read from
+        // a pipe takes no more room than the same script read from a file.
+        const std::size_t needed = text.size() + static_cast<std::size_t>(got);
+        if (needed > text.capacity())
+            text.reserve(std::min(std::max(needed, 2 * text.capacity()), MaxScriptBytes));
         text.append(block.data(), static_cast<std::size_t>(got));
     }
 }

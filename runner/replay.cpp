@@ -98,12 +98,10 @@ void Play(const Program& program, game::GameState& state, screen::Machine& machi
     }
 }
 
-} // namespace
-
-ReplayResult Run(const ReplaySettings& settings) {
+ReplayResult RunScript(const ReplaySettings& settings, headless::KeyScript script) {
     ReplayResult result;
     result.state = std::make_unique<game::GameState>();
-    headless::HeadlessBackend backend(settings.script, settings.poll_limit);
+    headless::HeadlessBackend backend(std::move(script), settings.poll_limit);
     const bool keep_sound = settings.keep_sound || settings.wav.has_value();
     backend.keep_sound(keep_sound);
     auto machine = std::make_unique<screen::Machine>(backend);
@@ -128,6 +126,17 @@ ReplayResult Run(const ReplaySettings& settings) {
     if (result.error.empty() && settings.wav)
         WriteWav(*settings.wav, result.sound, screen::SampleRate, result.error);
     return result;
+}
+
+} // namespace
+
+ReplayResult Run(const ReplaySettings& settings) {
+    return RunScript(settings, settings.script);
+}
+
+ReplayResult Run(ReplaySettings&& settings) {
+    headless::KeyScript script = std::move(settings.script);
+    return RunScript(settings, std::move(script));
 }
 
 } // namespace runner

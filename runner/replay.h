@@ -65,5 +65,7 @@ struct ReplayResult {
 // Plays the program from its start until it stops. The settings are taken as they are: the
 // command line's checks come before this.
 ReplayResult Run(const ReplaySettings& settings);
+// The same, handing the script itself to the run rather than a copy of it.
+ReplayResult Run(ReplaySettings&& settings);
 
 } // namespace runner

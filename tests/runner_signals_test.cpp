@@ -34,6 +34,28 @@ TEST(ReplayCommand, RunningOutOfMemoryIsOneLine) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"script.txt"});
 }
 
+// The longest script plays within about three bytes of memory for each of its bytes, from a file
+// or a pipe: its text and its keys stand side by side once, and nothing of it twice.
+TEST(ReplayCommand, TheLongestScriptPlaysInThreeBytesAByte) {
+    if (test_build::UnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+    TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::string text = WholeGame();
+    text.resize(runner::MaxScriptBytes, 'a'); // keys left over once the game has ended
+    std::ofstream(script) << text;
+    text = {};
+    // 240,000 KiB of address space: the 64 MiB script three times over, and 48 MiB for the rest.
+    for (const std::string source : {"file", "pipe"}) {
+        const Outcome outcome =
+            source == "file"
+                ? RunReplay(folder, "--keys '" + script.string() + "'", "", "ulimit -v 240000;")
+                : RunReplay(folder, "--keys -", "",
+                            "ulimit -v 240000; cat '" + script.string() + "' |");
+        EXPECT_EQ(outcome.status, 0) << source << ": " << outcome.standard_error;
+    }
+}
+
 // Past a file-size limit a write fails like any other: status 1 and one line that names the
 // output as it was given, and no half file.
 TEST(ReplayCommand, AFileSizeLimitIsAWriteFault) {
