@@ -59,6 +59,18 @@ bool IsControl(char32_t point) {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F);
 }
 
+// The code page's byte of a character, looked up at once for ASCII, the bulk of any script:
+// the code page's own search through its 256 entries made a 64 MiB script take seconds to read.
+std::optional<unsigned char> Cp775ByteOf(char32_t point) {
+    static const auto ascii = [] {
+        std::array<std::optional<unsigned char>, 128> bytes{};
+        for (char32_t c = 0; c < bytes.size(); ++c)
+            bytes[c] = screen::Cp775Byte(c);
+        return bytes;
+    }();
+    return point < ascii.size() ? ascii[point] : screen::Cp775Byte(point);
+}
+
 std::string Hex(char32_t point) {
     std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(point));
@@ -117,7 +129,7 @@ template <typename Keys> class Parser {
         if (IsControl(*point))
             return fail(column_, "control character " + Hex(*point) +
                                      " typed literally (write a named key such as {Tab})");
-        const auto byte = screen::Cp775Byte(*point);
+        const auto byte = Cp775ByteOf(*point);
         if (!byte) return fail(column_, "character " + Hex(*point) + " is not in code page 775");
         add(Key::character(*byte));
         at_ += length;
