@@ -1,6 +1,7 @@
 // Whole runs and what they write: the trace, the pictures and the sound, in this process and
 // through the runner's command.
 #include "game/program.h"
+#include "runner/output_file.h"
 #include "runner/png.h"
 #include "runner/replay.h"
 #include "runner/trace.h"
@@ -40,6 +41,33 @@ TEST(Replay, OutputsFollowLinksAndLeaveDevicesInPlace) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_EQ(ReadAll(folder / "real.jsonl"), result.trace[0] + "\n" + result.trace[1] + "\n");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"link.jsonl", "null.png", "real.jsonl"}));
+}
+
+// Unnamed temporary files, and the hidden ones that stand in where a file system has none, both
+// end as the target, new or replaced, with nothing else left in the folder.
+TEST(Replay, BothKindsOfTemporaryFileEndAsTheTarget) {
+    for (const bool unnamed : {true, false}) {
+        TempFolder folder;
+        std::ofstream(folder / "old.png") << "old";
+        fs::permissions(folder / "old.png",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        runner::AllowUnnamedTemporaryFiles(unnamed);
+        runner::ReplaySettings settings;
+        settings.script = Script("a");
+        settings.trace = folder / "new.jsonl";
+        settings.final_picture = folder / "old.png";
+        settings.keep_trace = true;
+        settings.program = [](game::GameState&, screen::Machine& m) { (void)m.INPUT(); };
+        const runner::ReplayResult result = runner::Run(settings);
+        runner::AllowUnnamedTemporaryFiles(true);
+        ASSERT_TRUE(result.error.empty()) << result.error;
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"new.jsonl", "old.png"})) << unnamed;
+        EXPECT_EQ(ReadAll(folder / "new.jsonl"), result.trace[0] + "\n" + result.trace[1] + "\n");
+        EXPECT_EQ(ReadAll(folder / "old.png").substr(1, 3), "PNG") << unnamed;
+        EXPECT_EQ(fs::status(folder / "old.png").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << unnamed;
+    }
 }
 
 // The head of a record: everything before its state.
