@@ -41,10 +41,11 @@ TEST(ReplayCommand, TheLongestScriptPlaysInThreeBytesAByte) {
         GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
     TempFolder folder;
     const fs::path script = folder / "script.txt";
-    std::string text = WholeGame();
-    text.resize(runner::MaxScriptBytes, 'a'); // keys left over once the game has ended
-    std::ofstream(script) << text;
-    text = {};
+    {
+        std::string text = WholeGame();
+        text.resize(runner::MaxScriptBytes, 'a'); // keys left over once the game has ended
+        std::ofstream(script) << text;
+    }
     // 240,000 KiB of address space: the 64 MiB script three times over, and 48 MiB for the rest.
     for (const std::string source : {"file", "pipe"}) {
         const Outcome outcome =

@@ -42,7 +42,7 @@ struct stat Stat(const fs::path& path) {
 // The trace of the short script, written to a fresh file.
 std::string Trace() {
     TempFolder folder;
-    const Shell run = InFolder(folder, "\"$R\" --type \"$T\" --trace t.jsonl");
+    const Shell run = InFolder(folder, R"("$R" --type "$T" --trace t.jsonl)");
     EXPECT_EQ(run.status, 0) << run.standard_error;
     return ReadAll(folder / "t.jsonl");
 }
@@ -61,7 +61,7 @@ struct Target {
 TEST(ReplayCommand, EachKindOfTargetIsWrittenAsItMayBe) {
     const std::string trace = Trace();
     const bool root = ::geteuid() == 0;
-    const std::string runs = "\"$R\" --type \"$T\" ";
+    const std::string runs = R"("$R" --type "$T" )";
     const Target targets[] = {
         {"a descriptor appended to", false, "echo precious > app.log",
          runs + "--trace /dev/stdout >> app.log", 0, "app.log", "precious\n" + trace},
@@ -158,7 +158,7 @@ TEST(ReplayCommand, AReplacedFileKeepsItsModeAndOwner) {
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(target.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
         const struct stat before = Stat(target);
-        const Shell run = InFolder(folder, "umask 077; \"$R\" --type \"$T\" --trace t.jsonl");
+        const Shell run = InFolder(folder, R"(umask 077; "$R" --type "$T" --trace t.jsonl)");
         EXPECT_EQ(run.status, c.status) << c.kind << ": " << run.standard_error;
         const struct stat after = Stat(target);
         EXPECT_EQ(after.st_mode & 07777, c.mode) << c.kind;
