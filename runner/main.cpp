@@ -2,6 +2,7 @@
 #include "runner/options.h"
 #include "runner/output_file.h"
 #include "runner/replay.h"
+#include "runner/script_source.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <exception>
 #include <iostream>
 #include <new>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 int Replay(int argc, char** argv) {
     runner::ReplaySettings settings;
     std::string message;
-    switch (runner::ParseCommandLine(argc, argv, STDIN_FILENO, settings, message)) {
+    switch (runner::ParseCommandLine(argc, argv, runner::StandardInput, settings, message)) {
     case runner::CommandLine::Help:
         // Help that never reached its reader (a full disk, a closed output) is a fault.
         if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() ||
