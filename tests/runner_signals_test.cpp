@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +138,54 @@ TEST(ReplayCommand, ADeathLeavesNoHalfFile) {
             EXPECT_EQ(HiddenNames(folder).size(), kept ? 1u : 0u) << what;
             EXPECT_EQ(folder.names().size(), kept ? 2u : 1u) << what;
         }
+}
+
+// The same through the runner's command, which sets its signals up itself.
+TEST(ReplayCommand, TheCommandDiesLeavingNoHalfFile) {
+    for (const int signal : {SIGKILL, SIGTERM, SIGQUIT}) {
+        TempFolder folder;
+        std::ofstream(folder / "trace.jsonl") << "precious";
+        const std::string trace = (folder / "trace.jsonl").string();
+        const std::string wav = (folder / "sound.wav").string();
+        const std::string script = "x" + std::string(40, 'q') + "T1{Enter}ana{Enter}";
+        const char* argv[] = {DICE_RACE_REPLAY, "--type",  script.c_str(), "--poll-limit",
+                              "90000000",       "--trace", trace.c_str(),  "--wav",
+                              wav.c_str(),      nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        for (const int fd : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                             0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        // No core is dumped where the tests run: the child takes this limit with it.
+        struct rlimit core {};
+        ::getrlimit(RLIMIT_CORE, &core);
+        const struct rlimit no_core { 0, core.rlim_max };
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, DICE_RACE_REPLAY, &files, &attributes,
+                                        const_cast<char* const*>(argv), environ);
+        ::setrlimit(RLIMIT_CORE, &core);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(spawned, 0);
+        for (int i = 0; i < 1000 && BytesBeingWritten(child, folder.path()) == 0; ++i)
+            ::usleep(10'000);
+        EXPECT_GT(BytesBeingWritten(child, folder.path()), 0u) << strsignal(signal);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << strsignal(signal) << ": " << status;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"trace.jsonl"}) << strsignal(signal);
+        EXPECT_EQ(ReadAll(folder / "trace.jsonl"), "precious") << strsignal(signal);
+    }
 }
 
 } // namespace
