@@ -616,8 +616,8 @@ def check_animation_share(game, what, seconds):
     if game.screenshot().rgb == before.rgb:
         raise Skip(f"nothing animates: {what}")
     print(f"{what}: {share:.2%} of a core")
-    # Measured here 0.8% to 1.4% from run to run of the same game (README); the bound is what
-    # sending the whole window at every frame, or a wait that spins, would pass.
+    # Measured here 0.8% to 1.4% from run to run of the same game (docs/performance.md); the
+    # bound is what sending the whole window at every frame, or a wait that spins, would pass.
     if share > 0.025 * time_scale():
         raise Failure(f"more than {2.5 * time_scale():g}% of a core while animating")
 
