@@ -86,7 +86,7 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
                ${PKG_OUT}/${DICE_RACE_APP_ID}.metainfo.xml @ONLY)
 
-# The title car at every usual size, nearest-neighbour from the game's own 256x256 icon.
+# The icon at every usual size (tools/title_icon.cpp draws each).
 set(DICE_RACE_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(_icons)
 foreach(size ${DICE_RACE_ICON_SIZES})

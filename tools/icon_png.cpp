@@ -1,10 +1,14 @@
-// Writes the title car icon as a PNG for the desktop, at build time, at its own 256x256 pixels
-// or at another size.
-#include "window/title_icon.h"
+// Writes the game's icon at build time: as a PNG for the desktop and the page, at 256x256
+// pixels or another size, or as the C++ source of the window's own icon (--source).
+#include "tools/title_icon.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <png.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,19 +49,78 @@ bool WritePng(const char* path, const std::vector<std::uint32_t>& pixels, int si
     return std::fclose(file) == 0;
 }
 
+// The window's icon as a source file: its colours, and the pixels as runs of one colour, row
+// after row, decoded once when the window asks for them.
+bool WriteSource(const char* path, const std::vector<std::uint32_t>& pixels, int size) {
+    std::map<std::uint32_t, int> index;
+    std::vector<std::uint32_t> colours;
+    std::string runs;
+    int line = 0;
+    for (std::size_t i = 0; i < pixels.size();) {
+        std::size_t n = 1;
+        while (i + n < pixels.size() && pixels[i + n] == pixels[i] && n < 65535)
+            ++n;
+        const auto [at, added] = index.try_emplace(pixels[i], static_cast<int>(colours.size()));
+        if (added) colours.push_back(pixels[i]);
+        char run[32];
+        const int length = std::snprintf(run, sizeof run, "{%zu, %d},", n, at->second);
+        if (line + length > 90) runs += "\n    ", line = 0;
+        if (line > 0) runs += ' ';
+        runs += run;
+        line += length + 1;
+        i += n;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "// Made by icon_png --source at build time: the title car, as the desktop's icon.\n"
+        << "#include \"window/title_icon.h\"\n\n#include <array>\n\nnamespace window {\n\n"
+        << "namespace {\n\nstruct Run {\n    std::uint16_t count;\n    std::uint8_t colour;\n};\n\n"
+        << "constexpr std::uint32_t Colours[] = {";
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08Xu", colours[c]);
+        out << (c ? ", " : "") << hex;
+    }
+    out << "};\n\nconstexpr Run Runs[] = {\n    " << runs << "\n};\n\n} // namespace\n\n"
+        << "static_assert(TitleIconSize == " << size << ");\n\n"
+        << "std::span<const std::uint32_t> TitleIcon() {\n"
+        << "    static const auto pixels = [] {\n"
+        << "        std::array<std::uint32_t, TitleIconSize * TitleIconSize> argb{};\n"
+        << "        std::size_t at = 0;\n"
+        << "        for (const Run& run : Runs)\n"
+        << "            for (int i = 0; i < run.count; ++i)\n"
+        << "                argb[at++] = Colours[run.colour];\n"
+        << "        return argb;\n"
+        << "    }();\n"
+        << "    return pixels;\n}\n\n} // namespace window\n";
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "icon_png: cannot write %s\n", path);
+        std::remove(path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int size = window::Icon::Size;
-    if (argc == 3) {
+    const bool source = argc == 3 && std::strcmp(argv[1], "--source") == 0;
+    int size = icon::Icon::Size;
+    if (argc == 3 && !source) {
         char* end = nullptr;
         const long wanted = std::strtol(argv[2], &end, 10);
-        size = (*end == '\0' && wanted > 0 && wanted <= 4096) ? static_cast<int>(wanted) : 0;
+        size = (*end == '\0' && wanted >= 16 && wanted <= 4096) ? static_cast<int>(wanted) : 0;
     }
     if ((argc != 2 && argc != 3) || size == 0) {
-        std::fprintf(stderr, "usage: icon_png OUT.png [SIZE]   (SIZE 1 to 4096, default 256)\n");
+        std::fprintf(stderr, "usage: icon_png OUT.png [SIZE] | icon_png --source OUT.cpp"
+                             "   (SIZE 16 to 4096, default 256)\n");
         return 2;
     }
-    const auto icon = window::TitleCarIcon();
-    return WritePng(argv[1], window::ScaledIcon(*icon, size), size) ? 0 : 1;
+    const auto car = icon::TitleCarIcon();
+    if (car->empty) {
+        std::fprintf(stderr, "icon_png: the title car drew nothing\n");
+        return 1;
+    }
+    const auto pixels = icon::IconAt(*car, size);
+    return (source ? WriteSource(argv[2], pixels, size) : WritePng(argv[1], pixels, size)) ? 0 : 1;
 }

@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
     }
     auto backend = window::SdlBackend::Open();
     if (!backend) return 1;
-    if (const auto icon = window::TitleCarIcon(); !icon->empty)
-        backend->set_icon(icon->argb, window::Icon::Size, window::Icon::Size);
+    backend->set_icon(window::TitleIcon(), window::TitleIconSize, window::TitleIconSize);
     // The machine and the game state are large and live for the whole run.
     auto machine = std::make_unique<screen::Machine>(*backend);
     auto state = std::make_unique<game::GameState>();

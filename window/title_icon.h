@@ -1,26 +1,15 @@
 #pragma once
-// The window's and the desktop's icon: the title car, drawn by the game's own BuildTitleCar on a
-// machine of its own, so that the icon is always the car the game shows.
+// The window's icon: the desktop's at 256x256, made at build time by icon_png --source (the
+// drawing is the build's, in tools/title_icon.cpp; the window only shows it).
 
-#include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <span>
 
 namespace window {
 
-struct Icon {
-    static constexpr int Size = 256;
-    // 0xAARRGGBB, row by row; the black around the car is transparent.
-    std::array<std::uint32_t, Size * Size> argb{};
-    bool empty = true; // nothing was drawn
-};
+inline constexpr int TitleIconSize = 256;
 
-std::unique_ptr<Icon> TitleCarIcon();
-
-// The icon at size x size pixels (0xAARRGGBB, row by row), each pixel the nearest one of the
-// icon's own: the car stays sharp at every size a desktop asks for, and twice the size is every
-// pixel doubled.
-std::vector<std::uint32_t> ScaledIcon(const Icon& icon, int size);
+// 0xAARRGGBB, row by row; transparent around the car.
+std::span<const std::uint32_t> TitleIcon();
 
 } // namespace window
