@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI beyond ./dev test: the whole test suite under the address and undefined-behaviour
 # sanitizers, every fuzz harness for a bounded time, a thousand random games, clang-tidy and
-# cppcheck, and the Debian package with its checks. Any finding fails.
+# cppcheck, the Debian package with its checks, and a distribution's package built in a clean
+# chroot (tools/distro-check.sh). Any finding fails.
 #
 #   tools/ci-extra.sh                      (FUZZ_SECONDS=45 SOAK_GAMES=1000 by default)
 set -euo pipefail
@@ -35,5 +36,8 @@ tools/static-analysis.sh build-sanitize
 
 step "the Debian package"
 tools/package.sh check
+
+step "a distribution's package, in a clean Debian 12 chroot without network or display"
+tools/distro-check.sh
 
 step "all clean"
