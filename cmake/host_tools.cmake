@@ -68,8 +68,15 @@ foreach(tool ${DICE_RACE_TOOL_NAMES})
 endforeach()
 # Brought up to date at every build, as the page's build is: the host build knows its own
 # sources' changes, and has nothing to do when there are none.
+# Under make, the host build's make is this one's child and shares its jobs; cmake --build would
+# start a make of its own that runs one job at a time.
+if(CMAKE_GENERATOR MATCHES "Unix Makefiles" AND EXISTS ${_host_dir}/Makefile)
+  set(_host_build $(MAKE) -C ${_host_dir} ${DICE_RACE_TOOL_NAMES})
+else()
+  set(_host_build ${CMAKE_COMMAND} --build ${_host_dir} --target ${DICE_RACE_TOOL_NAMES})
+endif()
 add_custom_target(host_tools
-  COMMAND ${CMAKE_COMMAND} --build ${_host_dir} --target ${DICE_RACE_TOOL_NAMES}
+  COMMAND ${_host_build}
   BYPRODUCTS ${_host_programs}
   COMMENT "Building the build machine's tools in ${_host_dir}"
   VERBATIM)
