@@ -46,6 +46,9 @@ extra=()
 build_package() {
     local dir=$1 maps
     maps="-ffile-prefix-map=$PWD=. -ffile-prefix-map=$(realpath -m "$dir")=build"
+    # From the defaults every time: a setting left in the cache by an older build must not
+    # reach the package (what is built already stays, where it is still the same).
+    rm -f "$dir/CMakeCache.txt"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None \
         -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
         -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF \
