@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool readings = bench::Beside("BM_PUT/title_car", bench::MemcpyTitleCar, {.ratio = 2}) &&
+const bool Readings = bench::Beside("BM_PUT/title_car", bench::MemcpyTitleCar, {.ratio = 2}) &&
                       bench::Beside("BM_GET/title_car", bench::MemcpyTitleCar);
 
 void BM_PUT_title_car(benchmark::State& state) {

@@ -82,7 +82,7 @@ class BesideReporter final : public benchmark::ConsoleReporter {
     }
 
     // Each figure beside its baseline, and whether it keeps its limit.
-    void Table() const {
+    void table() const {
         std::printf("\n%-44s %12s %10s  %-16s %s\n", "benchmark", "time", "ratio", "baseline",
                     "limit");
         int missed = 0;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter, filter.empty() || filter == "." || filter == "all"
                                                      ? std::string("-^BM_Mem")
                                                      : filter);
-    reporter.Table();
+    reporter.table();
     benchmark::Shutdown();
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool readings =
+const bool Readings =
     bench::Beside("BM_DrawBoard", bench::MemsetScreen7) &&
     bench::Beside("BM_CarMove", bench::MemsetScreen7) &&
     bench::Beside("BM_Frame/title_heaviest", bench::MemsetScreen12, {.seconds = 167e-6});

@@ -8,7 +8,7 @@ namespace {
 
 using screen::LineShape;
 
-const bool readings =
+const bool Readings =
     bench::Beside("BM_PAINT/whole_screen", bench::MemsetScreen12, {.ratio = 4}) &&
     bench::Beside("BM_PAINT/whole_screen_other_border", bench::MemsetScreen12, {.ratio = 4}) &&
     bench::Beside("BM_PAINT/square_19", bench::MemsetScreen7) &&

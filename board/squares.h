@@ -25,7 +25,7 @@ struct SpecialSquare {
     float position;
     int colour;
     float x1, y1, x2, y2;
-    float jumpTo;
+    float jump_to;
 };
 
 namespace squares {

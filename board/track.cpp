@@ -88,7 +88,7 @@ void ApplySpecialSquare(GameState& state, screen::Machine& machine) {
     }
     for (const SpecialSquare& s : {squares::Shortcut, squares::Setback}) {
         if (IsAt(s.cell, x, y)) {
-            state.PlayerTable.TrackPosition[n] = s.jumpTo;
+            state.PlayerTable.TrackPosition[n] = s.jump_to;
             Jump(state, machine);
             return;
         }

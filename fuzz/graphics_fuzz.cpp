@@ -127,7 +127,7 @@ DICE_FUZZ_UNCOUNTED void CheckGetPut(Machine& m, fuzz::Input& in) {
     std::size_t bytes = in.byte() * 16u + in.byte();
     const int w = std::abs(screen::ToPixel(x2) - screen::ToPixel(x1)) + 1;
     const int h = std::abs(screen::ToPixel(y2) - screen::ToPixel(y1)) + 1;
-    if (in.byte() & 1 && w <= 640 && h <= 480) bytes = Machine::ImageBytes(w, h);
+    if (in.byte() & 1 && w <= 640 && h <= 480) bytes = Machine::image_bytes(w, h);
     std::vector<std::uint8_t> buffer(bytes);
     for (auto& b : buffer)
         b = in.byte();

@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture.size() < 4) return 0;
     const int width = picture[0] | picture[1] << 8, height = picture[2] | picture[3] << 8;
     if (width == 0 || height == 0 || x < 0 || y < 0 || x + float(width) > 320 ||
-        y + float(height) > 200 || picture.size() < screen::Machine::ImageBytes(width, height))
+        y + float(height) > 200 || picture.size() < screen::Machine::image_bytes(width, height))
         return 0;
     if (!machine->GET(x, y, x + float(width - 1), y + float(height - 1), back)) std::abort();
     const std::size_t plane_bytes = (std::size_t(width) + 7) / 8;
     const auto last_mask = static_cast<std::uint8_t>(0xFF << ((8 - width % 8) % 8));
-    for (std::size_t i = 0; i < screen::Machine::ImageBytes(width, height); ++i) {
+    for (std::size_t i = 0; i < screen::Machine::image_bytes(width, height); ++i) {
         const bool last = i >= 4 && (i - 4) % plane_bytes == plane_bytes - 1;
         const std::uint8_t mask = last ? last_mask : 0xFF;
         if ((back[i] & mask) != (picture[i] & mask)) std::abort();

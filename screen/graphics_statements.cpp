@@ -51,7 +51,7 @@ void Machine::LINE(float x1, float y1, float x2, float y2, int colour, LineShape
         canvas_.painter.line(a, b, c);
         return;
     case LineShape::FilledBox:
-        canvas_.painter.fill(Rect::Spanning(a, b), c);
+        canvas_.painter.fill(Rect::spanning(a, b), c);
         return;
     case LineShape::Box:
         canvas_.painter.line(a, {b.x, a.y}, c);
@@ -121,15 +121,15 @@ void Machine::PAINT(float x, float y, int paint, int border) {
     canvas_.painter.span_fill(seed, p, ToColour(border));
 }
 
-std::size_t Machine::ImageBytes(int width, int height) {
-    return Painter::PictureBytes(width, height);
+std::size_t Machine::image_bytes(int width, int height) {
+    return Painter::picture_bytes(width, height);
 }
 
 // GET and PUT copy pixels and draw nothing: the current point and colour stay those of the last
 // drawing statement.
 bool Machine::GET(float x1, float y1, float x2, float y2, std::span<std::uint8_t> buffer) {
     return canvas_.painter.get(
-        Rect::Spanning({ToPixel(x1), ToPixel(y1)}, {ToPixel(x2), ToPixel(y2)}), buffer);
+        Rect::spanning({ToPixel(x1), ToPixel(y1)}, {ToPixel(x2), ToPixel(y2)}), buffer);
 }
 
 void Machine::PUT(float x, float y, std::span<const std::uint8_t> buffer) {
@@ -187,7 +187,7 @@ struct Turn {
         static const auto table = [] {
             std::array<std::array<double, 2>, 721> turns{};
             for (int d = -360; d <= 360; ++d) {
-                const auto [c, s] = Exact(d);
+                const auto [c, s] = exact(d);
                 turns[static_cast<std::size_t>(d + 360)] = {c, s};
             }
             return turns;
@@ -197,7 +197,7 @@ struct Turn {
         sin = entry[1];
     }
 
-    static std::array<double, 2> Exact(int degrees) {
+    static std::array<double, 2> exact(int degrees) {
         // The quarter turns are exact, so that a long stroke at TA90 stays on its column.
         switch (((degrees % 360) + 360) % 360) {
         case 0:

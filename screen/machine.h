@@ -100,7 +100,7 @@ class Machine {
     bool GET(float x1, float y1, float x2, float y2, std::span<std::uint8_t> buffer);
     // PUT with the PSET action: the picture replaces the screen under it, top left at (x, y).
     void PUT(float x, float y, std::span<const std::uint8_t> buffer);
-    static std::size_t ImageBytes(int width, int height);
+    static std::size_t image_bytes(int width, int height);
 
     // --- text (text_statements.cpp) ---
     void COLOR(int colour);

@@ -47,9 +47,9 @@ template <class Visit> void ForInside(int cx, int cy, Visit visit) {
 }
 
 struct BoardTest : ::testing::Test {
-    void SetUp() override { g.OnBoard(2); }
+    void SetUp() override { g.on_board(2); }
     Colour at(int x, int y) const { return g.machine->screen().at(x, y); }
-    void ExpectArea(int x1, int y1, int x2, int y2, int colour) const {
+    void expect_area(int x1, int y1, int x2, int y2, int colour) const {
         int wrong = 0;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
@@ -101,37 +101,37 @@ TEST_F(BoardTest, WallsSeparateTheSquaresThatDoNotFollowEachOther) {
 }
 
 TEST_F(BoardTest, TheStartSquareIsOpenOnlyTowardsPositionOne) {
-    ExpectArea(40, 111, 40, 129, Blue);  // left: the dice panel's frame
-    ExpectArea(41, 110, 59, 110, Blue);  // top
-    ExpectArea(41, 130, 59, 130, Blue);  // bottom
-    ExpectArea(60, 111, 60, 129, White); // right, shared with position 1
+    expect_area(40, 111, 40, 129, Blue);  // left: the dice panel's frame
+    expect_area(41, 110, 59, 110, Blue);  // top
+    expect_area(41, 130, 59, 130, Blue);  // bottom
+    expect_area(60, 111, 60, 129, White); // right, shared with position 1
 }
 
 TEST_F(BoardTest, TheRightEdgeIsCutOff) {
     // The squares at x 310 reach x 320, one pixel off the screen: nothing of their right
     // border shows, and their inside runs to the edge.
     for (int cy = 20; cy <= 160; cy += 20)
-        ExpectArea(319, cy - 9, 319, cy + 9, Cyan);
-    ExpectArea(300, 11, 300, 29, White); // their left border, shared with x 290's square
+        expect_area(319, cy - 9, 319, cy + 9, Cyan);
+    expect_area(300, 11, 300, 29, White); // their left border, shared with x 290's square
 }
 
 TEST_F(BoardTest, TheFieldAndTheDicePanel) {
-    ExpectArea(1, 91, 39, 189, Cyan);
-    ExpectArea(0, 90, 40, 90, Blue);
-    ExpectArea(0, 190, 40, 190, Blue);
-    ExpectArea(0, 90, 0, 190, Blue);
-    ExpectArea(40, 90, 40, 190, Blue);
+    expect_area(1, 91, 39, 189, Cyan);
+    expect_area(0, 90, 40, 90, Blue);
+    expect_area(0, 190, 40, 190, Blue);
+    expect_area(0, 90, 0, 190, Blue);
+    expect_area(40, 90, 40, 190, Blue);
 
-    ExpectArea(0, 0, 319, 9, Green);      // above the top row
-    ExpectArea(41, 171, 319, 199, Green); // below the bottom row
-    ExpectArea(0, 191, 40, 199, Green);   // and below the panel
-    ExpectArea(0, 0, 39, 89, Green);      // left of the left link, above the panel
-    ExpectArea(41, 71, 59, 109, Green);   // beside the inner block
-    ExpectArea(41, 131, 299, 149, Green); // between the start row and the bottom row
-    ExpectArea(61, 31, 299, 49, Green);   // the wiped row y 40
-    ExpectArea(281, 31, 299, 149, Green); // the wiped column x 290
-    ExpectArea(60, 31, 60, 49, Blue);     // the borders that wiping row y 40 left, walled
-    ExpectArea(300, 31, 300, 49, Blue);
+    expect_area(0, 0, 319, 9, Green);      // above the top row
+    expect_area(41, 171, 319, 199, Green); // below the bottom row
+    expect_area(0, 191, 40, 199, Green);   // and below the panel
+    expect_area(0, 0, 39, 89, Green);      // left of the left link, above the panel
+    expect_area(41, 71, 59, 109, Green);   // beside the inner block
+    expect_area(41, 131, 299, 149, Green); // between the start row and the bottom row
+    expect_area(61, 31, 299, 49, Green);   // the wiped row y 40
+    expect_area(281, 31, 299, 149, Green); // the wiped column x 290
+    expect_area(60, 31, 60, 49, Blue);     // the borders that wiping row y 40 left, walled
+    expect_area(300, 31, 300, 49, Blue);
 }
 
 // The finished picture, pixel for pixel, against the one kept with the tests. After a change
@@ -184,7 +184,7 @@ void ExpectTokenOn(const screen::Machine& m, int cx, int cy, int c, int backgrou
 TEST_F(BoardTest, TheCarTokenAndItsErasure) {
     const screen::Screen board = g.machine->screen();
     for (int player : {3, 10}) {
-        g.Place(player, 38); // (150,100), a plain square
+        g.place(player, 38); // (150,100), a plain square
         ExpectTokenOn(*g.machine, 150, 100, player + 3, Cyan);
         game::EraseCarToken(*g.state, *g.machine, static_cast<float>(player));
         EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
@@ -195,8 +195,8 @@ TEST_F(BoardTest, TheCarTokenAndItsErasure) {
 TEST_F(BoardTest, ErasingOnASpecialSquareRefillsItAndWipesEveryCarThere) {
     const screen::Screen board = g.machine->screen();
     for (float position : {45.0f, 11.0f, 77.0f, 0.0f}) {
-        g.Place(2, position);
-        g.Place(1, position);
+        g.place(2, position);
+        g.place(1, position);
         game::EraseCarToken(*g.state, *g.machine, 2);
         EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
             << "position " << position;
@@ -204,14 +204,14 @@ TEST_F(BoardTest, ErasingOnASpecialSquareRefillsItAndWipesEveryCarThere) {
 }
 
 TEST_F(BoardTest, PlayerOneVanishesIntoTheRedSquareButForItsWheels) {
-    g.Place(1, 77);
+    g.place(1, 77);
     ExpectTokenOn(*g.machine, 110, 160, Red, Red);
-    g.Place(2, 45);
+    g.place(2, 45);
     ExpectTokenOn(*g.machine, 50, 60, 5, Yellow);
 }
 
 TEST_F(BoardTest, TheCarAtHome) {
-    g.Place(4, 79);
+    g.place(4, 79);
     game::ClearDicePanel(*g.machine);
     game::DrawCarAtHome(*g.machine, 4);
     ExpectTokenOn(*g.machine, 30, 160, 7, Cyan);
@@ -239,11 +239,11 @@ TEST(Jumps, TheSpecialSquareGetsItsColourBackAndTheCarStandsOnTheTarget) {
                           {75, 1, 2, 3, 110, 160, Red, 310, 120}};
     for (const Case& c : cases) {
         Game g(race_test::Throw(c.d1, c.d2, c.d3));
-        g.OnBoard(3);
+        g.on_board(3);
         const std::vector<Colour> board = Track(*g.machine);
-        g.Place(3, c.from);
+        g.place(3, c.from);
         g.state->CurrentPlayer = 3;
-        EXPECT_EQ(g.Run(game::PlayTurn), std::nullopt);
+        EXPECT_EQ(g.run(game::PlayTurn), std::nullopt);
         ExpectTokenOn(*g.machine, c.to_x, c.to_y, 6, Cyan);
         int wrong = 0; // the special square is plain again
         ForInside(c.square_x, c.square_y,
@@ -257,10 +257,10 @@ TEST(Jumps, TheSpecialSquareGetsItsColourBackAndTheCarStandsOnTheTarget) {
 
 TEST(SharedSquare, AWipedCarIsBackAtTheStartOfItsOwnersTurn) {
     Game g(race_test::Throw(5, 2, 3)); // player 1 moves on from 20 to 21
-    g.OnBoard(2);
-    g.Place(2, 20);
-    g.Place(1, 20);
-    EXPECT_EQ(g.Run(game::PlayTurns), race_test::Why::PollLimit); // at player 2's first die
+    g.on_board(2);
+    g.place(2, 20);
+    g.place(1, 20);
+    EXPECT_EQ(g.run(game::PlayTurns), race_test::Why::PollLimit); // at player 2's first die
     EXPECT_EQ(g.state->CurrentPlayer, 2);
     ExpectTokenOn(*g.machine, 130, 60, 4, Cyan);
     ExpectTokenOn(*g.machine, 150, 60, 5, Cyan);

@@ -38,7 +38,7 @@ struct Celebration {
         rig.state->PlayerTable.PlayerName[2] = screen::Text(Winner);
         rig.state->CurrentPlayer = 2;
     }
-    void Run() { game::CelebrateWinner(*rig.state, rig.m()); }
+    void run() { game::CelebrateWinner(*rig.state, rig.m()); }
 
     Rig rig;
     PollRecorder polls;
@@ -80,7 +80,7 @@ void ExpectTheCelebrationScreen(const Rig& rig, Colour message) {
 TEST(Celebration, AKeyTypedDuringTheDriveEndsItAtTheFirstPoll) {
     Celebration celebration(1000); // the script's key never comes
     screen::TestDoor::keys(celebration.rig.m()).push(Key::character('y'));
-    celebration.Run();
+    celebration.run();
     EXPECT_EQ(celebration.polls.polls_before_key, std::vector<std::uint64_t>{0});
     ExpectTheCelebrationScreen(celebration.rig, 1);
 
@@ -105,7 +105,7 @@ class CelebrationColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(CelebrationColours, TheMessageCyclesItsColourOverTheFireworks) {
     Celebration celebration(GetParam().steps);
-    celebration.Run();
+    celebration.run();
     EXPECT_EQ(celebration.polls.polls_before_key, std::vector<std::uint64_t>{GetParam().steps - 1});
     ExpectTheCelebrationScreen(celebration.rig, GetParam().message);
 }
@@ -138,7 +138,7 @@ std::vector<double> NoteFrequencies(std::span<const std::int16_t> samples) {
 
 TEST(Celebration, PlaysEFCAfterTheDrive) {
     Celebration celebration(1);
-    celebration.Run();
+    celebration.run();
     const std::vector<double> notes = NoteFrequencies(celebration.rig.backend.sound_heard());
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_NEAR(notes[0], 1319, 15);

@@ -37,11 +37,11 @@ std::vector<screen::Colour> Panel(const screen::Machine& m) {
 TEST(StopDie, StopsAtTheValueShownBeforeThePoll) {
     for (std::uint64_t wait : {0u, 1u, 4u, 5u, 6u, 7u, 11u, 12u, 100u, 6001u}) {
         Game g({Stop('a', wait)});
-        g.OnBoard(2);
+        g.on_board(2);
         const auto presents = g.backend.presents();
         screen::Text key;
         float value = 0;
-        EXPECT_EQ(g.Run([&](auto&, auto& m) { value = game::StopDie(m, 2, key); }), std::nullopt);
+        EXPECT_EQ(g.run([&](auto&, auto& m) { value = game::StopDie(m, 2, key); }), std::nullopt);
         EXPECT_EQ(value, static_cast<float>(wait % 6 + 1)) << wait;
         EXPECT_EQ(key, "a");
         // Every value reached the screen before the keyboard was asked.
@@ -70,8 +70,8 @@ TEST(ThrowDice, TheEnterRule) {
                                        Stop(c.k3, c.d3 - 1),
                                        {Key::character(Enter)}};
         Game g(keys);
-        g.OnBoard(2);
-        EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+        g.on_board(2);
+        EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
         EXPECT_EQ(g.state->Die1, static_cast<float>(c.d1));
         EXPECT_EQ(g.state->Die2, static_cast<float>(c.d2));
         EXPECT_EQ(g.state->Die3, c.want_die3) << c.d1 << c.d2 << c.d3;
@@ -83,24 +83,24 @@ TEST(ThrowDice, TheEnterRule) {
 TEST(ThrowDice, AnExtendedKeyIsNoEnter) {
     // The second die stopped by an extended key whose scan code is Enter's byte.
     Game g({Stop(Enter, 4), {Key::scan(13), 4}, Stop(Enter, 4), {Key::character(' ')}});
-    g.OnBoard(2);
-    EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+    g.on_board(2);
+    EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die3, 5);
     EXPECT_EQ(g.state->StopKey2.size(), 2u);
 }
 
 TEST(ThrowDice, TheForcedOneIsWhatStaysOnTheScreen) {
     Game g({Stop(Enter, 4), Stop(Enter, 4), Stop(Enter, 3), {Key::character(' ')}});
-    g.OnBoard(2);
+    g.on_board(2);
     std::vector<screen::Colour> during_wait;
     ReadRecorder reads(*g.machine);
     reads.on_wait = [&] { during_wait = Panel(*g.machine); };
     g.machine->set_observer(&reads);
-    EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+    EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die3, 1);
 
     Game shown({});
-    shown.OnBoard(2);
+    shown.on_board(2);
     game::ShowDie(*shown.machine, 1, 5);
     game::ShowDie(*shown.machine, 2, 5);
     game::ShowDie(*shown.machine, 3, 1);
@@ -109,10 +109,10 @@ TEST(ThrowDice, TheForcedOneIsWhatStaysOnTheScreen) {
 
 TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
     Game g({}); // nothing more comes: a poll or a wait that found no key would end the run
-    g.OnBoard(2);
+    g.on_board(2);
     for (int k = 0; k < 4; ++k)
         screen::TestDoor::keys(*g.machine).push(Key::character(Enter));
-    EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+    EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die1, 1);
     EXPECT_EQ(g.state->Die2, 1);
     EXPECT_EQ(g.state->Die3, 1);
@@ -156,7 +156,7 @@ TEST(ThrowDice, KeysTypedAheadStopDiceThatHaveBeenShown) {
 
 TEST(ThrowDice, TheComputerRollsAndWaitsForAKey) {
     Game g({{Key::character(' ')}});
-    g.OnBoard(3, true);
+    g.on_board(3, true);
     g.state->CurrentPlayer = 3;
     ReadRecorder reads(*g.machine);
     g.machine->set_observer(&reads);
@@ -173,7 +173,7 @@ TEST(ThrowDice, TheComputerRollsAndWaitsForAKey) {
         } while (die == 7);
     }
 
-    EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+    EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
     EXPECT_EQ(g.state->Die1, want[0]);
     EXPECT_EQ(g.state->Die2, want[1]);
     EXPECT_EQ(g.state->Die3, want[2]);
@@ -184,8 +184,8 @@ TEST(ThrowDice, TheComputerRollsAndWaitsForAKey) {
 
 TEST(ThrowDice, LeavesThePanelPlain) {
     Game g(Throw(6, 3, 2));
-    g.OnBoard(2);
-    EXPECT_EQ(g.Run(game::ThrowDice), std::nullopt);
+    g.on_board(2);
+    EXPECT_EQ(g.run(game::ThrowDice), std::nullopt);
     for (int y = 90; y <= 190; ++y) {
         for (int x = 0; x <= 40; ++x) {
             const bool frame = x == 0 || x == 40 || y == 90 || y == 190;
@@ -216,10 +216,10 @@ TEST(ThrowDice, AStopKeyStaysUntilItsDieStopsAgain) {
     std::vector<ScriptKey> keys = {Stop('x', 0), Stop('y', 0), Stop('z', 0), {Key::character(' ')},
                                    Stop('q', 3), Stop('r', 0), Stop('s', 0), {Key::character(' ')}};
     Game g(keys);
-    g.OnBoard(2);
+    g.on_board(2);
     StopKeysAtEachKey watch(*g.state);
     g.machine->set_observer(&watch);
-    EXPECT_EQ(g.Run([](auto& s, auto& m) {
+    EXPECT_EQ(g.run([](auto& s, auto& m) {
         game::ThrowDice(s, m);
         game::ThrowDice(s, m);
     }),

@@ -74,7 +74,7 @@ TEST(FastPaths, EveryWayOfPuttingAPictureGivesThePlainWaysPixels) {
         plain->height = small ? 200 : 480;
         const int width = random.below(4) == 0 ? plain->width : 1 + random.below(300);
         const int height = 1 + random.below(40);
-        std::vector<std::uint8_t> picture(screen::Painter::PictureBytes(width, height));
+        std::vector<std::uint8_t> picture(screen::Painter::picture_bytes(width, height));
         picture[0] = static_cast<std::uint8_t>(width & 0xFF);
         picture[1] = static_cast<std::uint8_t>(width >> 8);
         picture[2] = static_cast<std::uint8_t>(height);

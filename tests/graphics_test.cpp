@@ -703,7 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](screen::Machine& m) { m.DRAW("BM100,100 C2 R50 D200 TA45 U80"); }},
         Figure{"picture", Circle,
                [](screen::Machine& m) {
-                   std::vector<std::uint8_t> picture(screen::Machine::ImageBytes(101, 101));
+                   std::vector<std::uint8_t> picture(screen::Machine::image_bytes(101, 101));
                    ASSERT_TRUE(m.GET(270, 150, 370, 250, picture));
                    m.PUT(100, 300, picture);
                }},

@@ -34,7 +34,7 @@ TEST(Get, StoresTheHeaderAndTheFourPlanesOfEachRow) {
     rig.machine->PSET(3, 5, 15);               // row 1: 15 first, 8 last
     rig.machine->PSET(12, 5, 8);
     rig.machine->PSET(200, 100, 3); // where the current point and colour were
-    Bytes buffer(screen::Machine::ImageBytes(10, 2) + 3, 0xEE);
+    Bytes buffer(screen::Machine::image_bytes(10, 2) + 3, 0xEE);
 
     ASSERT_TRUE(rig.machine->GET(12, 5, 3, 4, buffer)); // corners in either order
     const Bytes expected = {
@@ -53,7 +53,7 @@ TEST(Get, StoresTheHeaderAndTheFourPlanesOfEachRow) {
 TEST(Get, TheTitleCarFitsTheGamesBuffer) {
     Rig rig;
     game::TitleCarImage car{};
-    EXPECT_EQ(screen::Machine::ImageBytes(231, 68), 7892u);
+    EXPECT_EQ(screen::Machine::image_bytes(231, 68), 7892u);
     ASSERT_TRUE(rig.machine->GET(285, 147, 55, 80, car));
     EXPECT_EQ(car[0] | car[1] << 8, 231);
     EXPECT_EQ(car[2] | car[3] << 8, 68);
@@ -72,7 +72,7 @@ TEST(Get, RefusesARectangleOffTheScreenOrATooSmallBuffer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x2);
         Rig rig(c.mode);
-        Bytes buffer(std::size_t(int(screen::Machine::ImageBytes(10, 10)) + c.spare), 0xEE);
+        Bytes buffer(std::size_t(int(screen::Machine::image_bytes(10, 10)) + c.spare), 0xEE);
         EXPECT_FALSE(rig.machine->GET(c.x1, c.y1, c.x2, c.y2, buffer));
         EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0xEE; }));
     }
@@ -83,7 +83,7 @@ TEST(Put, PutsBackWhatGetTookReplacingTheScreenUnderIt) {
         SCOPED_TRACE(mode);
         Rig rig(mode);
         DrawPattern(*rig.machine, 55, 80, 231, 68);
-        Bytes car(screen::Machine::ImageBytes(231, 68));
+        Bytes car(screen::Machine::image_bytes(231, 68));
         ASSERT_TRUE(rig.machine->GET(55, 80, 285, 147, car));
         rig.machine->CLS();
         rig.machine->LINE(0, 0, float(rig.machine->screen().width - 1),
@@ -113,7 +113,7 @@ TEST(Put, ClipsAtEveryEdgeAndWritesNothingOffTheScreen) {
     };
     Rig source;
     DrawPattern(*source.machine, 0, 0, W, H);
-    Bytes picture(screen::Machine::ImageBytes(W, H));
+    Bytes picture(screen::Machine::image_bytes(W, H));
     ASSERT_TRUE(source.machine->GET(0, 0, W - 1, H - 1, picture));
 
     for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(Put, EveryPixelIsItsFourPlaneBits) {
     for (const int width : {1, 7, 8, 9, 31, 32, 33, 231, 255, 256, 257, 300, 640}) {
         const int height = 5;
         const std::size_t plane = static_cast<std::size_t>(width + 7) / 8;
-        Bytes picture(screen::Machine::ImageBytes(width, height));
+        Bytes picture(screen::Machine::image_bytes(width, height));
         picture[0] = static_cast<std::uint8_t>(width & 0xFF);
         picture[1] = static_cast<std::uint8_t>(width >> 8);
         picture[2] = height;
@@ -180,7 +180,7 @@ TEST(Put, EveryPixelIsItsFourPlaneBits) {
 TEST(Put, RefusesABufferShorterThanItsHeaderClaims) {
     Rig source;
     DrawPattern(*source.machine, 0, 0, 16, 4);
-    Bytes picture(screen::Machine::ImageBytes(16, 4));
+    Bytes picture(screen::Machine::image_bytes(16, 4));
     ASSERT_TRUE(source.machine->GET(0, 0, 15, 3, picture));
 
     Bytes truncated(picture.begin(), picture.end() - 1);

@@ -21,7 +21,7 @@ TEST(LentScreen, APainterPutsAPictureAsTheMachineDoes) {
     machine->CIRCLE(60, 50, 40, 14);
     machine->PAINT(60, 50, 4, 14);
     machine->LINE(10, 10, 110, 90, 9, screen::LineShape::Box);
-    std::vector<std::uint8_t> car(screen::Machine::ImageBytes(101, 81));
+    std::vector<std::uint8_t> car(screen::Machine::image_bytes(101, 81));
     ASSERT_TRUE(machine->GET(10, 10, 110, 90, car));
     machine->CLS();
     machine->PUT(201, 151, car);

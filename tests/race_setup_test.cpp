@@ -32,7 +32,7 @@ void ExpectCounts(std::span<const CountCase> cases) {
         ReadRecorder reads(*g.machine);
         g.machine->set_observer(&reads);
 
-        EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt) << c.keys;
+        EXPECT_EQ(g.run(game::SetUpGame), std::nullopt) << c.keys;
         EXPECT_TRUE(g.backend.script_used_up()) << c.keys;
         EXPECT_EQ(g.state->PlayerCount, c.players) << c.keys;
         EXPECT_EQ(reads.lines.size(), static_cast<std::size_t>(c.count_questions + humans))
@@ -75,7 +75,7 @@ TEST(SetUpGame, ComputerQuestionTakesTAndNInEitherCase) {
         Game g(Keys(std::string(answers) + "2\rA\rB\r"));
         ReadRecorder reads(*g.machine);
         g.machine->set_observer(&reads);
-        EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt) << answers;
+        EXPECT_EQ(g.run(game::SetUpGame), std::nullopt) << answers;
         EXPECT_EQ(g.state->ComputerPlays, plays) << answers;
         EXPECT_EQ(g.state->PlayerCount, 2 + plays) << answers;
         // Each time the question was on the screen, the cursor had gone on to the next row.
@@ -98,7 +98,7 @@ TEST(SetUpGame, NamesAreUpperCasedAndAtMostTwelveBytes) {
     ReadRecorder reads(*g.machine);
     g.machine->set_observer(&reads);
 
-    EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt);
+    EXPECT_EQ(g.run(game::SetUpGame), std::nullopt);
     EXPECT_TRUE(g.backend.script_used_up());
     const auto& names = g.state->PlayerTable.PlayerName;
     EXPECT_EQ(names[1], "ABCDEFGHIJKL");
@@ -123,7 +123,7 @@ TEST(SetUpGame, EveryTextInItsPlace) {
     Game g(Keys("xn2\rabcdefghijklm\r A\rB\r"));
     ReadRecorder reads(*g.machine);
     g.machine->set_observer(&reads);
-    EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt);
+    EXPECT_EQ(g.run(game::SetUpGame), std::nullopt);
     struct Want {
         int left, right; // the first and last text cell's pixels
         int colour;
@@ -156,7 +156,7 @@ TEST(SetUpGame, ResetsOnlyTheNewGamesPlayers) {
         t.RestServed[n] = 1;
         t.PlayerName[n] = Text("OLD");
     }
-    EXPECT_EQ(g.Run(game::SetUpGame), std::nullopt);
+    EXPECT_EQ(g.run(game::SetUpGame), std::nullopt);
     const auto& t = g.state->PlayerTable;
     EXPECT_EQ(g.state->PlayerCount, 2);
     for (int n = 1; n <= 2; ++n) {

@@ -109,7 +109,7 @@ struct Game : test_rig::GameRig {
         : GameRig(std::move(keys), poll_limit) {}
 
     // Runs `step` until it returns (nullopt) or the program ends (the reason).
-    template <class Step> std::optional<Why> Run(Step step) {
+    template <class Step> std::optional<Why> run(Step step) {
         try {
             step(*state, *machine);
         } catch (const screen::ProgramEnd& end) {
@@ -120,7 +120,7 @@ struct Game : test_rig::GameRig {
 
     // Humans named A, B, C, ... (the last one the computer when `computer`), every car off
     // the board, on the freshly drawn board.
-    void OnBoard(int players, bool computer = false) {
+    void on_board(int players, bool computer = false) {
         state->PlayerCount = static_cast<float>(players);
         state->ComputerPlays = computer ? 1.0f : 0.0f;
         for (int n = 1; n <= players; ++n)
@@ -133,7 +133,7 @@ struct Game : test_rig::GameRig {
     }
 
     // Puts a player's car on the board at `position`, drawn on its square.
-    void Place(int player, float position) {
+    void place(int player, float position) {
         const float current = state->CurrentPlayer;
         state->CurrentPlayer = static_cast<float>(player);
         state->PlayerTable.TrackPosition[player] = position;

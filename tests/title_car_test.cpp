@@ -73,7 +73,7 @@ TEST(TitleCar, IsDrawnCapturedAndClearedAway) {
     // The buffer's header, and nothing stored past the picture.
     EXPECT_EQ(car[0] | car[1] << 8, Width);
     EXPECT_EQ(car[2] | car[3] << 8, Height);
-    const std::size_t bytes = screen::Machine::ImageBytes(Width, Height);
+    const std::size_t bytes = screen::Machine::image_bytes(Width, Height);
     EXPECT_EQ(bytes, 7892u);
     for (std::size_t i = bytes; i < car.size(); ++i)
         ASSERT_EQ(car[i], 0) << "byte " << i;

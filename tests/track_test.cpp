@@ -71,8 +71,8 @@ TEST(ApplySpecialSquare, EffectsOfTheSquareLandedOn) {
     };
     for (const Case& c : cases) {
         Game g({});
-        g.OnBoard(2);
-        g.Place(1, c.position);
+        g.on_board(2);
+        g.place(1, c.position);
         auto& t = g.state->PlayerTable;
         t.RestServed[1] = c.rest_served;
         game::ApplySpecialSquare(*g.state, *g.machine);

@@ -55,10 +55,10 @@ TEST(PlayTurn, OneThrowOfOnePlayer) {
     };
     for (const Case& c : cases) {
         Game g(Throw(c.d1, c.d2, c.d3, c.key));
-        g.OnBoard(2);
-        if (c.from != OffBoard) g.Place(1, c.from);
+        g.on_board(2);
+        if (c.from != OffBoard) g.place(1, c.from);
         bool home = false;
-        EXPECT_EQ(g.Run([&](auto& s, auto& m) { home = game::PlayTurn(s, m); }), std::nullopt)
+        EXPECT_EQ(g.run([&](auto& s, auto& m) { home = game::PlayTurn(s, m); }), std::nullopt)
             << c.from << ": " << c.d1 << c.d2 << c.d3;
         const auto& t = g.state->PlayerTable;
         EXPECT_EQ(t.TrackPosition[1], c.position) << c.from << ": " << c.d1 << c.d2 << c.d3;
@@ -80,8 +80,8 @@ TEST(PlayTurns, PlayersTakeTurnsInNumberOrder) {
     Append(keys, Throw(6, 2, 3));
     Append(keys, Throw(2, 2, 2));
     Game g(keys);
-    g.OnBoard(3);
-    EXPECT_EQ(g.Run(game::PlayTurns), Why::PollLimit);
+    g.on_board(3);
+    EXPECT_EQ(g.run(game::PlayTurns), Why::PollLimit);
     const auto& t = g.state->PlayerTable;
     EXPECT_EQ(g.state->CurrentPlayer, 1);
     EXPECT_EQ(t.CellX[1], 0);
@@ -99,12 +99,12 @@ TEST(PlayTurns, TheRestSquareSkipsExactlyOneTurnOncePerGame) {
     Append(keys, Throw(5, 2, 3)); // 2: 2 -> 3
     // 1 does not rest again: its die is cycling when the script runs out
     Game g(keys);
-    g.OnBoard(2);
-    g.Place(1, 43);
-    g.Place(2, 0);
+    g.on_board(2);
+    g.place(1, 43);
+    g.place(2, 0);
     ReadRecorder reads(*g.machine);
     g.machine->set_observer(&reads);
-    EXPECT_EQ(g.Run(game::PlayTurns), Why::PollLimit);
+    EXPECT_EQ(g.run(game::PlayTurns), Why::PollLimit);
     const auto& t = g.state->PlayerTable;
     EXPECT_EQ(t.TrackPosition[1], 45);
     EXPECT_EQ(t.TrackPosition[2], 3);
@@ -116,10 +116,10 @@ TEST(PlayTurns, TheRestSquareSkipsExactlyOneTurnOncePerGame) {
 
 TEST(PlayTurns, TheFirstCarPastHomeEndsTheRace) {
     Game g(Throw(1, 1, 5));
-    g.OnBoard(3);
-    g.Place(1, 78);
-    g.Place(2, 80);
-    EXPECT_EQ(g.Run(game::PlayTurns), std::nullopt);
+    g.on_board(3);
+    g.place(1, 78);
+    g.place(2, 80);
+    EXPECT_EQ(g.run(game::PlayTurns), std::nullopt);
     EXPECT_EQ(g.state->CurrentPlayer, 1);
     EXPECT_EQ(g.state->PlayerTable.TrackPosition[1], 83);
     EXPECT_TRUE(ScreenIsBlack(*g.machine));
@@ -127,11 +127,11 @@ TEST(PlayTurns, TheFirstCarPastHomeEndsTheRace) {
 
 TEST(PlayTurn, TheComputersTurnWaitsForAKeyLikeAHumans) {
     Game g({{race_test::Key::character(' ')}});
-    g.OnBoard(3, true);
+    g.on_board(3, true);
     g.state->CurrentPlayer = 3;
     ReadRecorder reads(*g.machine);
     g.machine->set_observer(&reads);
-    EXPECT_EQ(g.Run(game::PlayTurn), std::nullopt);
+    EXPECT_EQ(g.run(game::PlayTurn), std::nullopt);
     EXPECT_EQ(reads.inkey_keys, 0);
     EXPECT_EQ(reads.input_keys, 1);
     ASSERT_EQ(reads.waits.size(), 1u);
@@ -146,9 +146,9 @@ TEST(PlayTurn, TheComputersTurnWaitsForAKeyLikeAHumans) {
 
 TEST(PlayTurns, TheNameFieldShowsOnlyThePlayersName) {
     Game g(Throw(2, 3, 4));
-    g.OnBoard(2);
+    g.on_board(2);
     g.state->PlayerTable.PlayerName[1] = screen::Text("ABCDEFGHIJKL");
-    EXPECT_EQ(g.Run(game::PlayTurns), Why::PollLimit); // at player 2's first die
+    EXPECT_EQ(g.run(game::PlayTurns), Why::PollLimit); // at player 2's first die
     const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
     EXPECT_EQ(ink.colours, 1u << 5); // "B", in player 2's colour, and nothing of the 12 before
     EXPECT_LE(ink.right, 223);
@@ -159,7 +159,7 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     Append(keys, Keys(" t")); // the celebration's key, then the replay question
     Append(keys, Keys("t1\rC\r"));
     Game g(keys);
-    EXPECT_EQ(g.Run(game::RunProgram), Why::PollLimit); // at the new game's first die
+    EXPECT_EQ(g.run(game::RunProgram), Why::PollLimit); // at the new game's first die
     const auto& t = g.state->PlayerTable;
     EXPECT_EQ(g.state->PlayerCount, 2);
     EXPECT_EQ(g.state->CurrentPlayer, 1);
@@ -174,7 +174,7 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     // and no car on the board: the track, right of the dice panel and above the name field,
     // is as a fresh board shows it
     Game fresh({});
-    fresh.OnBoard(2);
+    fresh.on_board(2);
     int differ = 0;
     for (int y = 0; y <= 171; ++y)
         for (int x = 41; x < 320; ++x)

@@ -20,7 +20,7 @@ class EventPump {
     // `type` takes each key as it arrives, also while the machine is not asking for one (during
     // a frame's wait, a pause, a note).
     EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
-        : video_(video), type_(std::move(type)), x_(XConnection::Open(window)) {}
+        : video_(video), type_(std::move(type)), x_(XConnection::open(window)) {}
 
     // Handles every event that has arrived. Closing the window ends the program (ProgramEnd).
     void handle_pending();

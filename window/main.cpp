@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::cerr << "dice-race: takes no arguments (only --version)\n";
         return 2;
     }
-    auto backend = window::SdlBackend::Open();
+    auto backend = window::SdlBackend::open();
     if (!backend) return 1;
     backend->set_icon(window::TitleIcon(), window::TitleIconSize, window::TitleIconSize);
     // The machine and the game state are large and live for the whole run.

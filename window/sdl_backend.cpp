@@ -74,10 +74,10 @@ struct SdlBackend::Impl {
     }
 };
 
-std::unique_ptr<SdlBackend> SdlBackend::Open() {
+std::unique_ptr<SdlBackend> SdlBackend::open() {
     SDL_Window* window = OpenWindow();
     if (!window) return nullptr;
-    auto video = Video::Open(window);
+    auto video = Video::open(window);
     if (!video) {
         SDL_DestroyWindow(window);
         SDL_Quit();

@@ -16,7 +16,7 @@ class Video;
 class SdlBackend final : public screen::Backend {
   public:
     // Returns null (after one line on standard error) when no window can be opened.
-    static std::unique_ptr<SdlBackend> Open();
+    static std::unique_ptr<SdlBackend> open();
     ~SdlBackend() override;
 
     void present(const screen::Screen& screen) override;

@@ -13,7 +13,7 @@ template <typename T> void Fit(std::vector<T>& v, std::size_t size) {
 }
 } // namespace
 
-void SharpScaler::Plan(int source, int target, std::vector<Tap>& taps) {
+void SharpScaler::plan(int source, int target, std::vector<Tap>& taps) {
     Fit(taps, static_cast<std::size_t>(target));
     const int factor = std::max(1, target / source);
     const int texels = source * factor; // the whole-factor enlargement
@@ -80,7 +80,7 @@ SharpScaler::Band SharpScaler::prepare(const screen::Screen& screen, int width, 
     if (width <= 0 || height <= 0) return band_;
     if (screen.width != source_w_ || width != target_w_) {
         source_w_ = screen.width, target_w_ = width;
-        Plan(source_w_, target_w_, columns_);
+        plan(source_w_, target_w_, columns_);
         column_factor_ = width % source_w_ == 0 ? width / source_w_ : 0;
         Fit(upper_, static_cast<std::size_t>(width));
         Fit(lower_, static_cast<std::size_t>(width));
@@ -88,7 +88,7 @@ SharpScaler::Band SharpScaler::prepare(const screen::Screen& screen, int width, 
     }
     if (screen.height != source_h_ || height != target_h_) {
         source_h_ = screen.height, target_h_ = height;
-        Plan(source_h_, target_h_, rows_);
+        plan(source_h_, target_h_, rows_);
         valid_ = false;
     }
     const bool own = &screen == &previous_;

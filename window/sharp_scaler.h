@@ -56,7 +56,7 @@ class SharpScaler {
     struct Tap {
         int a, b, weight;
     };
-    static void Plan(int source, int target, std::vector<Tap>& taps);
+    static void plan(int source, int target, std::vector<Tap>& taps);
     void blend_row(const screen::Screen& screen, int y, std::uint32_t* into) const;
 
     int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;

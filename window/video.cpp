@@ -42,14 +42,14 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 
 } // namespace
 
-std::unique_ptr<Video> Video::Open(SDL_Window* window) {
+std::unique_ptr<Video> Video::open(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (renderer && DrawsOnTheProcessor(renderer)) {
         // Scaled here into the window's surface: the display's own memory, no renderer between.
         SDL_DestroyRenderer(renderer);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        auto x_picture = XPicture::Open(window);
+        auto x_picture = XPicture::open(window);
         if (x_picture || SDL_GetWindowSurface(window))
             return std::unique_ptr<Video>(new Video(window, nullptr, std::move(x_picture)));
         renderer = nullptr;

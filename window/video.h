@@ -17,7 +17,7 @@ namespace window {
 class Video {
   public:
     // Returns null (after one line on standard error) when the window has no renderer.
-    static std::unique_ptr<Video> Open(SDL_Window* window);
+    static std::unique_ptr<Video> open(SDL_Window* window);
     ~Video();
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;

@@ -121,7 +121,7 @@ struct XConnection::Connection {
     int fd;
 };
 
-std::unique_ptr<XConnection> XConnection::Open(SDL_Window* window) {
+std::unique_ptr<XConnection> XConnection::open(SDL_Window* window) {
     SDL_SysWMinfo info;
     const Xlib* x = Calls();
     if (!x || !OnX(window, info)) return nullptr;
@@ -229,7 +229,7 @@ struct XPicture::Target {
     }
 };
 
-std::unique_ptr<XPicture> XPicture::Open(SDL_Window* window) {
+std::unique_ptr<XPicture> XPicture::open(SDL_Window* window) {
     SDL_SysWMinfo info;
     const Xlib* x = Calls();
     if (!x || !OnX(window, info)) return nullptr;

@@ -22,7 +22,7 @@ void EndOnLostDisplay(SDL_Window* window);
 class XConnection {
   public:
     // Null when the window is not on X.
-    static std::unique_ptr<XConnection> Open(SDL_Window* window);
+    static std::unique_ptr<XConnection> open(SDL_Window* window);
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
@@ -45,7 +45,7 @@ class XConnection {
 class XPicture {
   public:
     // Null when the window is not on X, or its pixels are not 0x00RRGGBB in 32 bits.
-    static std::unique_ptr<XPicture> Open(SDL_Window* window);
+    static std::unique_ptr<XPicture> open(SDL_Window* window);
     ~XPicture();
     XPicture(const XPicture&) = delete;
     XPicture& operator=(const XPicture&) = delete;

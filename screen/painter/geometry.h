@@ -16,11 +16,11 @@ struct Rect {
     int left = 0, top = 0, right = -1, bottom = -1;
 
     // The rectangle with these two corners, in either order.
-    static constexpr Rect Spanning(Point a, Point b) {
+    static constexpr Rect spanning(Point a, Point b) {
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
     // A width x height rectangle with its top left corner at `at`.
-    static constexpr Rect Sized(Point at, int width, int height) {
+    static constexpr Rect sized(Point at, int width, int height) {
         return {at.x, at.y, at.x + width - 1, at.y + height - 1};
     }
 

@@ -29,7 +29,7 @@ void Painter::span_fill(Point seed, Colour paint, Colour border) {
 void Painter::glyph(std::uint8_t byte, Point at, Colour ink) {
     const int height = ModeOf(*screen_).cell_height;
     const std::uint8_t* rows = height == 16 ? Font16[byte].data() : Font8[byte].data();
-    const Rect cell = Rect::Sized(at, 8, height);
+    const Rect cell = Rect::sized(at, 8, height);
     if (bounds().contains(cell)) {
         for (int r = 0; r < height; ++r) {
             Colour* pixel = screen_->row(at.y + r) + at.x;

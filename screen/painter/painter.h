@@ -73,7 +73,7 @@ class Painter {
 
     // The planar picture layout of GET and PUT: 16-bit width, 16-bit height, then per row four
     // colour planes (bit 0 first) of ceil(width/8) bytes, the leftmost pixel in the high bit.
-    static std::size_t PictureBytes(int width, int height);
+    static std::size_t picture_bytes(int width, int height);
     // False (and nothing stored) unless all of `rect` is on the screen and `buffer` holds it.
     bool get(const Rect& rect, std::span<std::uint8_t> buffer) const;
     // The picture's top left at `at`; nothing when the picture is shorter than its header says.

@@ -169,7 +169,7 @@ __attribute__((target("avx2"))) void PutRowsAvx2(const std::uint8_t* rows,
 
 } // namespace
 
-std::size_t Painter::PictureBytes(int width, int height) {
+std::size_t Painter::picture_bytes(int width, int height) {
     return HeaderBytes +
            static_cast<std::size_t>(height) * Planes * ((static_cast<std::size_t>(width) + 7) / 8);
 }
@@ -179,7 +179,7 @@ std::size_t Painter::PictureBytes(int width, int height) {
 bool Painter::get(const Rect& rect, std::span<std::uint8_t> buffer) const {
     if (rect.empty() || !bounds().contains(rect)) return false;
     const int width = rect.width(), height = rect.height();
-    if (buffer.size() < PictureBytes(width, height)) return false;
+    if (buffer.size() < picture_bytes(width, height)) return false;
 
     buffer[0] = static_cast<std::uint8_t>(width & 0xFF);
     buffer[1] = static_cast<std::uint8_t>(width >> 8);
@@ -213,11 +213,11 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
     if (buffer.size() < HeaderBytes) return false;
     const int width = buffer[0] | buffer[1] << 8;
     const int height = buffer[2] | buffer[3] << 8;
-    if (width == 0 || height == 0 || buffer.size() < Painter::PictureBytes(width, height))
+    if (width == 0 || height == 0 || buffer.size() < Painter::picture_bytes(width, height))
         return false;
 
     // The part of the picture that lands on the screen, in the picture's own columns and rows.
-    const Rect placed = Rect::Sized(at, width, height);
+    const Rect placed = Rect::sized(at, width, height);
     const Rect on_screen = placed.intersected({0, 0, screen.width - 1, screen.height - 1});
     if (on_screen.empty()) return false;
     const std::int64_t px = at.x, py = at.y;

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    auto backend = window::SdlBackend::Open();
+    auto backend = window::SdlBackend::open();
     if (!backend) return 1;
     auto machine = std::make_unique<screen::Machine>(*backend);
     const double start = backend->clock();
