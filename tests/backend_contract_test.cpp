@@ -48,6 +48,7 @@ TEST(BackendContract, KeysArrivingWhileTheMachineSleepsWaitInItsOwnBuffer) {
     screen::TestDoor::keys(*machine).push(screen::Key::character('w'));
     test_rig::FakeBackend other = Silent();
     auto copy = std::make_unique<screen::Machine>(*machine, other);
+    // cppcheck-suppress unreadVariable ; the backend reads it in the copy's pause
     other.type_on_sleep = {screen::Key::character('b')};
     copy->pause(1);
     EXPECT_EQ(copy->INKEY(), screen::Text(std::string("w"))) << "the keys waiting come along";

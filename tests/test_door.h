@@ -9,7 +9,7 @@ namespace screen {
 struct TestDoor {
     static Screen& screen(Machine& machine) { return machine.canvas_.screen; }
     static KeyQueue& keys(Machine& machine) { return machine.keys_; }
-    static Backend& backend(Machine& machine) { return *machine.backend_; }
+    static Backend& backend(const Machine& machine) { return *machine.backend_; }
 };
 
 } // namespace screen
