@@ -7,11 +7,12 @@
 
 namespace {
 
-const bool Readings = bench::Beside("BM_PUT/title_car", bench::MemcpyTitleCar, {.ratio = 2}) &&
-                      bench::Beside("BM_GET/title_car", bench::MemcpyTitleCar);
+const bool BaselinesNamed =
+    bench::Beside("BM_PUT/title_car", bench::MemcpyTitleCar, {.ratio = 2}) &&
+    bench::Beside("BM_GET/title_car", bench::MemcpyTitleCar);
 
 void BM_PUT_title_car(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     const game::TitleCarImage& car = bench::TitleCar();
     int x = 1;
     for (auto _ : state) {
@@ -23,7 +24,7 @@ void BM_PUT_title_car(benchmark::State& state) {
 BENCHMARK(BM_PUT_title_car)->Name("BM_PUT/title_car");
 
 void BM_GET_title_car(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     h.m().PUT(55, 80, bench::TitleCar());
     game::TitleCarImage car{};
     for (auto _ : state) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool Readings =
+const bool BaselinesNamed =
     bench::Beside("BM_WholeRun/title", bench::MemsetScreen12, {.seconds = 50e-3}) &&
     bench::Beside("BM_WholeRun/two_players", bench::MemsetScreen12, {.seconds = 100e-3}) &&
     bench::Beside("BM_WholeRun/computer", bench::MemsetScreen12, {.seconds = 100e-3});

@@ -15,13 +15,13 @@
 
 namespace {
 
-const bool Readings =
+const bool BaselinesNamed =
     bench::Beside("BM_DrawBoard", bench::MemsetScreen7) &&
     bench::Beside("BM_CarMove", bench::MemsetScreen7) &&
     bench::Beside("BM_Frame/title_heaviest", bench::MemsetScreen12, {.seconds = 167e-6});
 
 void BM_DrawBoard(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     h.m().SCREEN(7);
     for (auto _ : state) {
         game::DrawBoard(h.m());
@@ -32,7 +32,7 @@ BENCHMARK(BM_DrawBoard);
 
 // One car along the whole track, a square a move: erased, its square looked up, drawn again.
 void BM_CarMove(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     h.m().SCREEN(7);
     game::DrawBoard(h.m());
     game::GameState& s = *h.state;

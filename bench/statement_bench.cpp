@@ -8,14 +8,14 @@ namespace {
 
 using screen::LineShape;
 
-const bool Readings =
+const bool BaselinesNamed =
     bench::Beside("BM_PAINT/whole_screen", bench::MemsetScreen12, {.ratio = 4}) &&
     bench::Beside("BM_PAINT/whole_screen_other_border", bench::MemsetScreen12, {.ratio = 4}) &&
     bench::Beside("BM_PAINT/square_19", bench::MemsetScreen7) &&
     bench::Beside("BM_PRINT/screen_7", bench::MemsetScreen7);
 
 void BM_PSET(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     int i = 0;
     for (auto _ : state) {
         h.m().PSET(float(i % 640), float(i / 640 % 480), 14);
@@ -25,7 +25,7 @@ void BM_PSET(benchmark::State& state) {
 BENCHMARK(BM_PSET);
 
 void BM_LINE(benchmark::State& state, float x1, float y1, float x2, float y2, LineShape shape) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     int colour = 0;
     for (auto _ : state) {
         h.m().LINE(x1, y1, x2, y2, colour = (colour + 1) % 16, shape);
@@ -40,7 +40,7 @@ BENCHMARK_CAPTURE(BM_LINE, filled_box_short, 100, 100, 119, 118, LineShape::Fill
 BENCHMARK_CAPTURE(BM_LINE, filled_box_across, 0, 0, 639, 479, LineShape::FilledBox);
 
 void BM_CIRCLE(benchmark::State& state, float radius, screen::CircleArc arc) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     int colour = 0;
     for (auto _ : state) {
         h.m().CIRCLE(320, 240, radius, colour = (colour + 1) % 16, arc);
@@ -58,7 +58,7 @@ BENCHMARK_CAPTURE(BM_CIRCLE, radius_200_arc_radii, 200, {.start = -1, .end = -4}
 // when the paint is its own border (as in the game's lettering, cars and fireworks), or the
 // border stays white (as on the board).
 void BM_PAINT(benchmark::State& state, int mode, int shape, bool own_border) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     h.m().SCREEN(mode);
     float x = 160, y = 100;
     if (shape == 1) h.m().LINE(150, 90, 170, 110, 15, LineShape::Box); // 19x19 inside
@@ -83,7 +83,7 @@ BENCHMARK_CAPTURE(BM_PAINT, on_border, 12, 3, false);
 // A letter's worth of the title: a bowl of radius 20 closed by its stem, and the fill inside,
 // in a new colour each time so that the fill always has something to do.
 void BM_CircleArcAndFill(benchmark::State& state) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     int colour = 0;
     for (auto _ : state) {
         colour = colour % 15 + 1;
@@ -96,7 +96,7 @@ void BM_CircleArcAndFill(benchmark::State& state) {
 BENCHMARK(BM_CircleArcAndFill);
 
 void BM_DRAW(benchmark::State& state, float x, float y, const char* script) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     for (auto _ : state) {
         h.m().PSET(x, y, 14);
         h.m().DRAW(script);
@@ -109,7 +109,7 @@ BENCHMARK_CAPTURE(BM_DRAW, letter_turned_60, 300, 365,
                   "TA0 R40 TA60 R16 TA0 L20 TA60 R65 TA0 L20 TA60 L81");
 
 void BM_PRINT(benchmark::State& state, int mode) {
-    bench::Headless h;
+    bench::HeadlessMachine h;
     h.m().SCREEN(mode);
     for (auto _ : state) {
         h.m().LOCATE(10, 1);

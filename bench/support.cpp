@@ -24,7 +24,7 @@ std::vector<headless::ScriptKey> LoadScript(const std::string& name) {
 
 const game::TitleCarImage& TitleCar() {
     static const game::TitleCarImage car = [] {
-        Headless h;
+        HeadlessMachine h;
         game::BuildTitleCar(*h.state, h.m());
         return h.state->TitleCar;
     }();

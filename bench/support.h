@@ -15,7 +15,7 @@
 namespace bench {
 
 // A machine with no keys to read, fresh on the 640x480 screen.
-struct Headless {
+struct HeadlessMachine {
     std::vector<headless::ScriptKey> script;
     headless::HeadlessBackend backend{script, 0};
     std::unique_ptr<screen::Machine> machine = std::make_unique<screen::Machine>(backend);

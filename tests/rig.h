@@ -20,9 +20,9 @@ using screen::Key;
 
 // Passes everything on to the headless backend, and calls on_present (when set) with each screen
 // the machine shows.
-class Watch final : public screen::ForwardingBackend {
+class WatchingBackend final : public screen::ForwardingBackend {
   public:
-    explicit Watch(headless::HeadlessBackend& inner) : ForwardingBackend(inner) {}
+    explicit WatchingBackend(headless::HeadlessBackend& inner) : ForwardingBackend(inner) {}
     void present(const screen::Screen& screen) override {
         ForwardingBackend::present(screen);
         if (on_present) on_present(screen);
@@ -46,7 +46,7 @@ struct Rig {
 
     std::vector<ScriptKey> script; // the backend reads it in place
     headless::HeadlessBackend backend;
-    Watch watch{backend};
+    WatchingBackend watch{backend};
     std::unique_ptr<screen::Machine> machine;
     std::unique_ptr<game::GameState> state;
 };
