@@ -10,6 +10,22 @@
 
 namespace screen {
 
+namespace {
+// Far enough off the screen for any figure, near enough that sums of a few stay in an int.
+constexpr float PixelLimit = 1 << 24;
+} // namespace
+
+// Here, beside the statements that call them at every coordinate, so that they inline there.
+int ToPixel(float value) {
+    if (std::isnan(value)) return 0;
+    // nearbyint rounds half to even in the default rounding mode.
+    return static_cast<int>(std::nearbyint(std::clamp(value, -PixelLimit, PixelLimit)));
+}
+
+Colour ToColour(int colour) {
+    return static_cast<Colour>(std::clamp(colour, 0, 15));
+}
+
 void Machine::SCREEN(int number) {
     const ScreenMode* mode = FindMode(number);
     if (!mode || number == screen().mode) return; // naming the mode in force does nothing

@@ -1,24 +1,6 @@
 #include "screen/machine.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace screen {
-
-namespace {
-// Far enough off the screen for any figure, near enough that sums of a few stay in an int.
-constexpr float PixelLimit = 1 << 24;
-} // namespace
-
-int ToPixel(float value) {
-    if (std::isnan(value)) return 0;
-    // nearbyint rounds half to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(std::clamp(value, -PixelLimit, PixelLimit)));
-}
-
-Colour ToColour(int colour) {
-    return static_cast<Colour>(std::clamp(colour, 0, 15));
-}
 
 Machine::Machine(Backend& backend) : backend_(&backend) {
     backend_->connect(&keys_);

@@ -104,10 +104,6 @@ class Painter {
         if (top <= bottom) screen_->drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
     }
     void mark_all_changed() { mark_changed(0, screen_->height - 1); }
-    // A pixel of a figure that notes its rows itself.
-    void unmarked_pixel(Point at, Colour colour) {
-        if (bounds().contains(at)) screen_->at(at.x, at.y) = colour;
-    }
 
     Screen* screen_;
     bool changed_ = true;

@@ -192,6 +192,9 @@ void Painter::ring(Point centre, std::int64_t radius, RingScale scale,
     // Walk [first, last] of the ring, twice round at most, an octant at a time, visiting only
     // the positions that fall on the screen.
     const Rect on_screen = bounds();
+    // Held here, not read through the painter at every pixel: a pixel's write could be to
+    // anything as far as the compiler knows, the painter's own fields too.
+    Screen& screen = *screen_;
     const Int per = ring.per_octant();
     const bool all_on_screen = cx - r >= on_screen.left && cy - r >= on_screen.top &&
                                cx + r <= on_screen.right && cy + r <= on_screen.bottom;
@@ -210,7 +213,8 @@ void Painter::ring(Point centre, std::int64_t radius, RingScale scale,
         Int first_row = 0, last_row = 0;
         for (Int j = s.first; j <= s.last; ++j) {
             const Offset p = at(j);
-            unmarked_pixel({static_cast<int>(p.x), static_cast<int>(p.y)}, colour);
+            const Point pixel{static_cast<int>(p.x), static_cast<int>(p.y)};
+            if (on_screen.contains(pixel)) screen.at(pixel.x, pixel.y) = colour;
             if (j == s.first) first_row = p.y;
             last_row = p.y;
         }
