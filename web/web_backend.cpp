@@ -1,6 +1,5 @@
 #include "web/web_backend.h"
 
-#include "screen/sound/music.h"
 #include "web/dom_keys.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "window/sdl_backend.h"
 
 #include "screen/key_queue.h"
-#include "screen/sound/music.h"
 #include "window/events.h"
 #include "window/speaker.h"
 #include "window/video.h"

@@ -1,6 +1,6 @@
 #include "window/speaker.h"
 
-#include "screen/sound/music.h"
+#include "screen/backend.h"
 
 #include <cstdio>
 
