@@ -86,9 +86,6 @@ class ForwardingBackend : public Backend {
     void sleep_until(double when) override { to_.sleep_until(when); }
     double time_of_day() override { return to_.time_of_day(); }
 
-  protected:
-    Backend& forwarded_to() { return to_; }
-
   private:
     Backend& to_;
 };
