@@ -1,7 +1,7 @@
 #pragma once
 // The machine: the platform's statements under their own names, over its screen and the painter
-// that draws on it, with the graphics and text state the statements share,
-// the type-ahead buffer, the random generator and the speaker.
+// that draws on it, with the graphics and text state the statements share, the type-ahead
+// buffer, the random generator and the speaker.
 //
 // Every statement takes its coordinates as the single-precision numbers the game computes and
 // rounds them to the nearest pixel, half to even; the painter cuts off what falls off the
