@@ -23,7 +23,7 @@ class CommandReader {
     constexpr bool done() const { return at_ >= text_.size(); }
     constexpr std::size_t position() const { return at_; }
     // The character here, upper-cased; '\0' at the end.
-    constexpr char peek() const { return done() ? '\0' : Upper(text_[at_]); }
+    constexpr char peek() const { return done() ? '\0' : upper(text_[at_]); }
     constexpr char take() {
         const char c = peek();
         if (!done()) advance();
@@ -34,7 +34,7 @@ class CommandReader {
         advance();
         return true;
     }
-    constexpr bool at_digit() const { return IsDigit(peek()); }
+    constexpr bool at_digit() const { return is_digit(peek()); }
     constexpr void skip_blanks() {
         while (at_ < text_.size() && text_[at_] == ' ')
             ++at_;
@@ -48,7 +48,7 @@ class CommandReader {
         if (after_blanks)
             while (i < text_.size() && text_[i] == ' ')
                 ++i;
-        if (i >= text_.size() || !IsDigit(text_[i])) return std::nullopt;
+        if (i >= text_.size() || !is_digit(text_[i])) return std::nullopt;
         at_ = i;
         std::int64_t value = 0;
         while (at_digit()) {
@@ -60,10 +60,10 @@ class CommandReader {
     }
 
   private:
-    static constexpr char Upper(char c) {
+    static constexpr char upper(char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    static constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
     constexpr void settle() {
         if (blanks_ == Blanks::Skipped) skip_blanks();
     }
