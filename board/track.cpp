@@ -85,10 +85,14 @@ void ApplySpecialSquare(GameState& state, screen::Machine& machine) {
 
     if (IsAt(squares::Rest.cell, x, y) && state.PlayerTable.RestServed[n] == 0) {
         state.PlayerTable.RestPending[n] = 1;
+        state.Observer->square_acts(SquareEffect::Rest, static_cast<int>(squares::Rest.position));
     }
     for (const SpecialSquare& s : {squares::Shortcut, squares::Setback}) {
         if (IsAt(s.cell, x, y)) {
             state.PlayerTable.TrackPosition[n] = s.jump_to;
+            state.Observer->square_acts(IsAt(squares::Shortcut.cell, x, y) ? SquareEffect::Shortcut
+                                                                           : SquareEffect::Setback,
+                                        static_cast<int>(s.jump_to));
             Jump(state, machine);
             return;
         }

@@ -2,6 +2,7 @@
 // Everything the game keeps for the whole run: the player table, the counters, the dice, the
 // title car picture and the opening title's offsets. Every game number is single precision.
 
+#include "game/observer.h"
 #include "screen/text/text_value.h"
 
 #include <algorithm>
@@ -51,6 +52,9 @@ struct GameState {
     float PresenterOffset = 0;
     float PresentsOffset = 0;
     float TitleOffset = 0;
+
+    // Told of the questions and of each turn's events; never null.
+    GameObserver* Observer = &NoObserver;
 };
 
 } // namespace game

@@ -25,6 +25,7 @@ void StartUp(GameState& state, screen::Machine& machine) {
 }
 
 void PlayGames(GameState& state, screen::Machine& machine) {
+    state.Observer->asked(Question::Title, 0);
     (void)machine.INPUT(); // the title wait: whatever key it is, it is discarded
 
     // The game loop, until "N".
@@ -33,17 +34,18 @@ void PlayGames(GameState& state, screen::Machine& machine) {
         DrawBoard(machine);
         PlayTurns(state, machine);
         CelebrateWinner(state, machine);
-        AskReplay(machine);
+        AskReplay(state, machine);
     }
 }
 
-void AskReplay(screen::Machine& machine) {
+void AskReplay(GameState& state, screen::Machine& machine) {
     for (;;) {
         machine.CLS();
         machine.SCREEN(7);
         machine.COLOR(colour::White);
         machine.LOCATE(12, 12);
         machine.PRINT(screen::Cp775("DAR ŽAISITE (T/N) ?"));
+        state.Observer->asked(Question::Replay, 0);
         const screen::Text answer = screen::Machine::UCASE(machine.INPUT());
         if (answer == "T") {
             machine.COLOR(colour::White);

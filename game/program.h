@@ -17,6 +17,6 @@ void PlayGames(GameState& state, screen::Machine& machine);
 
 // The replay question: returns on "T" with the 640x480 screen selected and cleared; ends the
 // program on "N".
-void AskReplay(screen::Machine& machine);
+void AskReplay(GameState& state, screen::Machine& machine);
 
 } // namespace game

@@ -34,6 +34,7 @@ void AskComputerPlayer(GameState& state, screen::Machine& machine) {
         machine.CLS();
         machine.LOCATE(15, 20);
         machine.PRINT(screen::Cp775("AR NORITE, KAD ŽAISTŲ KOMPIUTERIS (T/N)"));
+        state.Observer->asked(Question::ComputerPlays, 0);
         const screen::Text key = screen::Machine::UCASE(machine.INPUT());
         state.ComputerPlays = 5;
         if (key == "T") state.ComputerPlays = 1;
@@ -46,6 +47,7 @@ void AskPlayerCount(GameState& state, screen::Machine& machine) {
         machine.CLS();
         machine.LOCATE(15, 25);
         screen::Text answer;
+        state.Observer->asked(Question::PlayerCount, 0);
         machine.LINE_INPUT(screen::Cp775("IVESKITE ŽAIDĖJŲ SKAIČIŲ: "), answer);
         state.PlayerCount = screen::Machine::VAL(answer);
         machine.CLS();
@@ -68,6 +70,7 @@ void AskPlayerNames(GameState& state, screen::Machine& machine) {
             machine.PRINT(n, screen::PrintEnd::Stay);
             machine.PRINT(screen::Cp775("-OJO ŽAIDĖJO VARDAS?"));
             machine.LOCATE(16, 37);
+            state.Observer->asked(Question::PlayerName, static_cast<int>(n));
             machine.LINE_INPUT("", name);
             machine.CLS();
             name = screen::Machine::UCASE(name);
@@ -75,6 +78,7 @@ void AskPlayerNames(GameState& state, screen::Machine& machine) {
             machine.LOCATE(15, 23);
             machine.COLOR(colour::Red);
             machine.PRINT(screen::Cp775("VARDAS PER ILGAS. PARAŠYKITE KITĄ."));
+            state.Observer->asked(Question::NameTooLong, static_cast<int>(n));
             (void)machine.INPUT(); // the notice stays until a key, which is discarded
             machine.CLS();
             machine.COLOR(colour::White);

@@ -364,7 +364,7 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
         settings.keep_trace = true;
         int questions = 0;
         std::optional<screen::Screen> after_t;
-        settings.program = [&](game::GameState&, screen::Machine& m) {
+        settings.program = [&](game::GameState& s, screen::Machine& m) {
             m.SCREEN(12); // where the celebration leaves the program
             m.PSET(5, 5, 14);
             struct Count final : screen::ReadObserver {
@@ -375,7 +375,7 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
                 void line_taken(const screen::Text&) override {}
             } count(questions);
             m.set_observer(&count);
-            game::AskReplay(m);
+            game::AskReplay(s, m);
             m.set_observer(nullptr);
             after_t = m.screen();
             (void)m.INPUT(); // the next game's first read: the script is used up here

@@ -61,6 +61,7 @@ void ThrowDice(GameState& state, screen::Machine& machine) {
             }
         }
         ShowDie(machine, k, die);
+        state.Observer->die_stopped(static_cast<int>(k), static_cast<int>(die));
     }
     (void)machine.INPUT(); // the three values stay until a key, which is discarded
     ClearDicePanel(machine);

@@ -28,6 +28,7 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
     if (table.RestPending[n] == 1) {
         table.RestPending[n] = 0;
         table.RestServed[n] = 1;
+        state.Observer->rests(n, table.PlayerName[n]);
         return false;
     }
 
@@ -37,6 +38,8 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
     machine.LOCATE(23, 28);
     machine.PRINT(table.PlayerName[n]);
     machine.COLOR(colour::White);
+    state.Observer->turn_begins(n, table.PlayerName[n],
+                                state.ComputerPlays == 1 && player == state.PlayerCount);
 
     // Another car's erasure on a shared square may have wiped this one: bring it back first.
     if (!(table.CellX[n] == 0 && table.CellY[n] == 0)) DrawCarToken(state, machine, player);
@@ -51,23 +54,28 @@ bool PlayTurn(GameState& state, screen::Machine& machine) {
 }
 
 void EnterBoard(GameState& state, screen::Machine& machine) {
-    if (state.Die1 == 6 || state.Die2 == 6 || state.Die3 == 6) {
+    const bool six = state.Die1 == 6 || state.Die2 == 6 || state.Die3 == 6;
+    if (six) {
         const int n = Slot(state.CurrentPlayer);
         state.PlayerTable.CellX[n] = squares::Start.x;
         state.PlayerTable.CellY[n] = squares::Start.y;
         DrawCarToken(state, machine, state.CurrentPlayer);
     }
+    state.Observer->entered(six);
 }
 
 bool MoveCar(GameState& state, screen::Machine& machine) {
     EraseCarToken(state, machine, state.CurrentPlayer);
     ScoreDice(state);
     MapPositionToCell(state);
-    if (state.PlayerTable.TrackPosition[Slot(state.CurrentPlayer)] > 80) {
+    const int n = Slot(state.CurrentPlayer);
+    if (state.PlayerTable.TrackPosition[n] > 80) {
         DrawCarAtHome(machine, state.CurrentPlayer);
+        state.Observer->won(n, state.PlayerTable.PlayerName[n]);
         machine.CLS();
         return true;
     }
+    state.Observer->reached(static_cast<int>(state.PlayerTable.TrackPosition[n]));
     DrawCarToken(state, machine, state.CurrentPlayer);
     ApplySpecialSquare(state, machine);
     return false;
