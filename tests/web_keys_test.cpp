@@ -24,7 +24,6 @@ TEST(WebKeys, NamedKeysAndLettersOfAnyLayout) {
         {"Enter", Key::character(13)},
         {"Backspace", Key::character(8)},
         {"Escape", Key::character(27)},
-        {"Tab", Key::character(9)},
         {"ArrowUp", Key::scan(72)},
         {"ArrowDown", Key::scan(80)},
         {"ArrowLeft", Key::scan(75)},
@@ -37,7 +36,7 @@ TEST(WebKeys, NamedKeysAndLettersOfAnyLayout) {
         {"Delete", Key::scan(83)},
         {"F1", Key::scan(59)},
         {"F10", Key::scan(68)},
-        {"F12", Key::scan(134)},
+        {"F7", Key::scan(65)},
         {"a", Key::character('a')},
         {"T", Key::character('T')},
         {" ", Key::character(' ')},
@@ -72,10 +71,36 @@ TEST(WebKeys, KeysTheGameDoesNotTakeStayTheBrowsers) {
     EXPECT_EQ(TranslateKey("a", {.ctrl = true, .meta = true}).action, Action::Pass);
 }
 
+TEST(WebKeys, TheBrowsersShortcutsAndTabAreTheBrowsers) {
+    struct Shortcut {
+        const char* key;
+        web::Modifiers modifiers;
+    };
+    // Leaving the game, reload, the address bar, find, print, save, the browser's tools.
+    const Shortcut cases[] = {
+        {"Tab", {}},
+        {"Tab", {.shift = true}},
+        {"F5", {}},
+        {"F6", {}},
+        {"F12", {}},
+        {"r", {.ctrl = true}},
+        {"R", {.ctrl = true}},
+        {"l", {.ctrl = true}},
+        {"f", {.ctrl = true}},
+        {"p", {.ctrl = true}},
+        {"s", {.ctrl = true}},
+        {"I", {.ctrl = true, .shift = true}},
+        {"J", {.ctrl = true, .shift = true}},
+    };
+    for (const Shortcut& shortcut : cases)
+        EXPECT_EQ(TranslateKey(shortcut.key, shortcut.modifiers).action, Action::Pass)
+            << shortcut.key << (shortcut.modifiers.ctrl ? " with Ctrl" : "");
+}
+
 TEST(WebKeys, CtrlWithALetterTypesItsPlaceInTheAlphabet) {
     const Typed cases[] = {
         {"a", Key::character(1)},  {"A", Key::character(1)},  {"h", Key::character(8)},
-        {"r", Key::character(18)}, {"z", Key::character(26)}, {"Z", Key::character(26)},
+        {"q", Key::character(17)}, {"z", Key::character(26)}, {"Z", Key::character(26)},
         {"[", Key::character(27)},
     };
     for (const Typed& typed : cases) {

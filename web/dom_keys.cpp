@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace web {
 
@@ -18,26 +19,42 @@ struct NamedKey {
     Key key;
 };
 
-// Enter, Backspace, Esc, Tab and the extended keys, under their names and the older names some
+// Enter, Backspace, Esc and the extended keys, under their names and the older names some
 // browsers still give. The keypad's keys arrive under these names too when Num Lock is off.
-constexpr std::array<NamedKey, 31> NamedKeys = {{
-    {"Enter", screen::keys::Enter},   {"Backspace", screen::keys::Backspace},
-    {"Escape", screen::keys::Esc},    {"Esc", screen::keys::Esc},
-    {"Tab", screen::keys::Tab},       {"ArrowUp", screen::keys::Up},
-    {"Up", screen::keys::Up},         {"ArrowDown", screen::keys::Down},
-    {"Down", screen::keys::Down},     {"ArrowLeft", screen::keys::Left},
-    {"Left", screen::keys::Left},     {"ArrowRight", screen::keys::Right},
-    {"Right", screen::keys::Right},   {"Home", screen::keys::Home},
-    {"End", screen::keys::End},       {"PageUp", screen::keys::PgUp},
-    {"PageDown", screen::keys::PgDn}, {"Insert", screen::keys::Ins},
-    {"Delete", screen::keys::Del},    {"Del", screen::keys::Del},
-    {"F1", screen::keys::F1},         {"F2", screen::keys::F2},
-    {"F3", screen::keys::F3},         {"F4", screen::keys::F4},
-    {"F5", screen::keys::F5},         {"F6", screen::keys::F6},
-    {"F7", screen::keys::F7},         {"F8", screen::keys::F8},
-    {"F9", screen::keys::F9},         {"F10", screen::keys::F10},
-    {"F12", screen::keys::F12},
+// Tab, F5, F6 and F12 are the browser's: they leave the page, reload it, reach the address bar
+// and open its tools, and the game takes any key where it takes these.
+constexpr std::array<NamedKey, 27> NamedKeys = {{
+    {"Enter", screen::keys::Enter},
+    {"Backspace", screen::keys::Backspace},
+    {"Escape", screen::keys::Esc},
+    {"Esc", screen::keys::Esc},
+    {"ArrowUp", screen::keys::Up},
+    {"Up", screen::keys::Up},
+    {"ArrowDown", screen::keys::Down},
+    {"Down", screen::keys::Down},
+    {"ArrowLeft", screen::keys::Left},
+    {"Left", screen::keys::Left},
+    {"ArrowRight", screen::keys::Right},
+    {"Right", screen::keys::Right},
+    {"Home", screen::keys::Home},
+    {"End", screen::keys::End},
+    {"PageUp", screen::keys::PgUp},
+    {"PageDown", screen::keys::PgDn},
+    {"Insert", screen::keys::Ins},
+    {"Delete", screen::keys::Del},
+    {"Del", screen::keys::Del},
+    {"F1", screen::keys::F1},
+    {"F2", screen::keys::F2},
+    {"F3", screen::keys::F3},
+    {"F4", screen::keys::F4},
+    {"F7", screen::keys::F7},
+    {"F8", screen::keys::F8},
+    {"F9", screen::keys::F9},
+    {"F10", screen::keys::F10},
 }};
+
+// Ctrl with these is the browser's: reload, the address bar, find, print, save.
+constexpr std::u32string_view BrowsersCtrlLetters = U"rlfpsRLFPS";
 
 // The one character a key event's text is, if it is one.
 std::optional<char32_t> OneCharacter(std::string_view text) {
@@ -68,11 +85,13 @@ KeyOutcome TranslateKey(std::string_view key, Modifiers modifiers) {
     // Ctrl with a letter or [ is a key of the game's, as on a PC keyboard (the browser keeps
     // the few it does not let a page have); with Alt, a system key or Ctrl and anything else,
     // a key is the browser's (Alt+Left, Ctrl+Tab, ...).
-    if (modifiers.ctrl && !modifiers.alt && !modifiers.meta && point) {
+    if (modifiers.ctrl && !modifiers.alt && !modifiers.meta && !modifiers.shift && point &&
+        BrowsersCtrlLetters.find(*point) == std::u32string_view::npos) {
         if (const auto with_ctrl = screen::keys::WithCtrl(*point))
             return {Action::Type, *with_ctrl};
     }
     if (modifiers.meta || ((modifiers.ctrl || modifiers.alt) && !alt_gr)) return {};
+    if (key == "Tab") return {};
 
     for (const NamedKey& named : NamedKeys)
         if (named.name == key) return {Action::Type, named.key};
@@ -91,7 +110,7 @@ KeyOutcome KeySources::key_down(std::string_view key, Modifiers modifiers, bool 
     const KeyOutcome outcome = TranslateKey(key, modifiers);
     // Only keys that put text into a field can come back as an input event.
     if (outcome.action == KeyOutcome::Action::Type && !outcome.key.extended &&
-        outcome.key != screen::keys::Esc && outcome.key != screen::keys::Tab)
+        outcome.key != screen::keys::Esc)
         pending_ = outcome.key;
     return outcome;
 }

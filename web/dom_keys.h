@@ -15,6 +15,7 @@ namespace web {
 
 struct Modifiers {
     bool ctrl = false, alt = false, meta = false;
+    bool shift = false; // only Ctrl+Shift is the browser's; Shift alone types the letter
 };
 
 struct KeyOutcome {
