@@ -7,11 +7,13 @@
 #include <memory>
 
 int main() {
+    if (web::WebBackend::PageSeedRefused()) return 2; // the page has said why
     // The backend, the machine and the game state are large and live for the whole run.
     auto backend = std::make_unique<web::WebBackend>();
     for (;;) {
         auto machine = std::make_unique<screen::Machine>(*backend);
         auto state = std::make_unique<game::GameState>();
+        state->Observer = &backend->observer();
         if (const auto seed = web::WebBackend::PageSeed()) machine->fix_seed(*seed);
         try {
             game::RunProgram(*state, *machine);

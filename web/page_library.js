@@ -28,7 +28,14 @@ mergeInto(LibraryManager.library, {
       runs: 1,           // games started from the title
       firstPaint: null,  // when the first picture was painted (ms of the page's clock)
       paints: null,      // [when, hash of the picture] for each paint, while a test asks
+      answer: 'any',     // what the game waits for: any, yesno, count, name, board; ended
+      said: 0,           // lines told to the live region
+      tapsDropped: 0,    // taps that came while the game read no key
     },
+    // The answers by number, as web/narration.h has them.
+    answers: ['any', 'yesno', 'count', 'name', 'board'],
+    // The notes' end on the page's own clock (seconds), should the audio clock stop.
+    soundEnd: 0,
 
     init: function() {
       Page.canvas = document.getElementById('canvas');
@@ -83,7 +90,15 @@ mergeInto(LibraryManager.library, {
       addEventListener('keydown', function(event) {
         const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
             (event.metaKey ? 4 : 0) | (event.repeat ? 8 : 0) |
-            (event.isComposing || event.keyCode === 229 ? 16 : 0);
+            (event.isComposing || event.keyCode === 229 ? 16 : 0) | (event.shiftKey ? 32 : 0);
+        if (Page.state.ended) {
+          // Over: Enter or T starts the next game, as the button does.
+          if (!(modifiers & 7) && (event.key === 'Enter' || event.key === 't' || event.key === 'T')) {
+            event.preventDefault();
+            if (!(modifiers & 8)) document.getElementById('again').click();
+          }
+          return;
+        }
         if (Page.keyDown(event.key, modifiers)) event.preventDefault();
       }, true);
       addEventListener('keyup', function() {
@@ -115,9 +130,12 @@ mergeInto(LibraryManager.library, {
       field.addEventListener('input', function(event) {
         if (!event.isComposing) field.value = '';
       });
+      // Back to the field when the focus falls to nothing on the page; not when Tab took it
+      // elsewhere, nor out of the page.
       field.addEventListener('blur', function() {
         setTimeout(function() {
-          if (!document.activeElement || document.activeElement === document.body) Page.focusField();
+          if (document.hasFocus() && (!document.activeElement || document.activeElement === document.body))
+            Page.focusField();
         }, 0);
       });
       addEventListener('focus', Page.focusField);
@@ -126,23 +144,27 @@ mergeInto(LibraryManager.library, {
       Page.listenToTouch();
     },
 
-    // A key pressed and released at once, as a tap or an on-screen key gives it.
+    // A key pressed and released at once, as a tap or an on-screen key gives it. The game
+    // drops a tap that comes while it reads no key.
     press: function(key) {
-      Page.keyDown(key, 0);
+      if (!Page.live()) return;
+      const typed = Page.state.keysTyped;
+      Page.keyDown(key, 64);
+      if (Page.state.keysTyped === typed && !Page.held) Page.state.tapsDropped++;
       if (Page.live()) _dice_page_key_up();
     },
     // With touch: a tap on the picture is a blank, the on-screen keys are theirs, and one of
     // them opens the system's keyboard on the text field, for names.
     listenToTouch: function() {
-      if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches)
-        document.documentElement.classList.add('touch');
       // A touch's pointerdown may not open the speaker; the end of a tap may.
       const unlock = function() { if (Page.live()) _dice_page_unlock_audio(); };
       addEventListener('pointerup', unlock, true);
       addEventListener('touchend', unlock, true);
       const screen = document.getElementById('screen');
+      // A tap or a click on the picture is a blank.
       screen.addEventListener('pointerdown', function(event) {
-        if (event.pointerType === 'mouse') return;
+        if (event.target.closest && event.target.closest('#ended')) return;
+        if (event.pointerType === 'mouse' && event.button !== 0) return;
         event.preventDefault(); // no focus change, no selection, no zoom
         Page.press(' ');
       });
@@ -152,14 +174,11 @@ mergeInto(LibraryManager.library, {
         // The text field keeps the focus.
         button.addEventListener('pointerdown', function(event) { event.preventDefault(); });
         button.addEventListener('click', function() {
+          if (Page.state.ended) return;
           if (button.dataset.key) {
             Page.press(button.dataset.key);
-          } else if (Page.field) {
-            // Opens the system's keyboard, or puts it away.
-            const open = Page.field.inputMode !== 'text';
-            Page.field.inputMode = open ? 'text' : 'none';
-            button.setAttribute('aria-pressed', String(open));
-            Page.field.blur();
+          } else {
+            Page.systemKeyboard(Page.field.inputMode !== 'text'); // opens it, or puts it away
           }
           Page.focusField();
         });
@@ -176,6 +195,70 @@ mergeInto(LibraryManager.library, {
         Page.state.waiting = false;
         wake(time / 1000);
       });
+    },
+
+    // The system's keyboard types into the text field while its input mode is text.
+    systemKeyboard: function(open) {
+      const field = Page.field;
+      if (!field || (field.inputMode === 'text') === open) return;
+      field.inputMode = open ? 'text' : 'none';
+      const button = document.getElementById('keyboard');
+      if (button) button.setAttribute('aria-pressed', String(open));
+      // A field takes a new input mode when it gains the focus.
+      if (document.activeElement === field) {
+        field.blur();
+        field.focus({preventScroll: true});
+      }
+    },
+
+    // What the game waits for decides the keys on the screen and the names of the picture and
+    // of the text field.
+    setAnswer: function(answer, line) {
+      Page.state.answer = answer;
+      document.documentElement.dataset.answer = answer;
+      const canvas = Page.canvas;
+      const named = {
+        any: 'Žaidimo vaizdas: ', yesno: 'Klausimas: ', count: 'Klausimas: ', name: 'Klausimas: ',
+        board: 'Lenktynių trasa: ', ended: 'Žaidimas baigtas: ',
+      }[answer];
+      if (canvas) canvas.setAttribute('aria-label', named + line);
+      if (Page.field && answer !== 'ended') Page.field.setAttribute('aria-label', line);
+      for (const button of document.querySelectorAll('#keys button')) {
+        if (answer === 'ended') button.setAttribute('aria-disabled', 'true');
+        else button.removeAttribute('aria-disabled');
+      }
+      if (answer === 'name') Page.systemKeyboard(true);
+      else if (answer !== 'ended') Page.systemKeyboard(false);
+    },
+
+    // A line for the live region, which keeps the last few, and for the line of large text.
+    say: function(line, answer) {
+      const log = document.getElementById('said');
+      if (log) {
+        const p = document.createElement('p');
+        p.textContent = line;
+        log.appendChild(p);
+        while (log.childElementCount > 8) log.firstElementChild.remove();
+      }
+      Page.state.said++;
+      Page.echo(line);
+      Page.setAnswer(answer, line);
+    },
+    echo: function(line) {
+      const shown = document.getElementById('line');
+      if (shown) shown.textContent = line;
+    },
+
+    // After one visit the page opens and plays with no network (sw.js keeps its files). The
+    // worker is asked for once the page has shown its first picture, so that it finds every
+    // file of the page in the browser's hands and downloads none a second time.
+    keepOffline: function() {
+      if (!('serviceWorker' in navigator)) return;
+      const register = function() {
+        navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).catch(function() {});
+      };
+      if (document.readyState === 'complete') setTimeout(register, 0);
+      else addEventListener('load', register, {once: true});
     },
 
     toggleFullscreen: function() {
@@ -199,7 +282,10 @@ mergeInto(LibraryManager.library, {
     Page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     Page.context.putImageData(Page.image, 0, 0);
     const now = performance.now();
-    if (Page.state.firstPaint === null) Page.state.firstPaint = now;
+    if (Page.state.firstPaint === null) {
+      Page.state.firstPaint = now;
+      Page.keepOffline();
+    }
     if (Page.state.paints) {
       let hash = 0x811C9DC5;
       for (let i = rgba >> 2, end = i + width * height; i < end; ++i)
@@ -273,7 +359,7 @@ mergeInto(LibraryManager.library, {
 
   // Queues the samples just after those already queued, and returns the seconds still to be
   // heard; -1 while there is no speaker to hear them.
-  dice_page_sound__deps: ['$Page'],
+  dice_page_sound__deps: ['$Page', 'dice_page_sound_ahead'],
   dice_page_sound: function(samples, count, rate) {
     const audio = Page.audio;
     if (!audio || audio.state !== 'running' || count <= 0) return -1;
@@ -295,15 +381,19 @@ mergeInto(LibraryManager.library, {
     const start = Math.max(Page.audioNext, audio.currentTime + 0.01);
     source.start(start);
     Page.audioNext = start + count / rate;
+    Page.soundEnd = Math.max(Page.soundEnd, performance.now() / 1000 + 0.01) + count / rate;
     Page.state.soundSamples += count;
-    return Page.audioNext - audio.currentTime;
+    return _dice_page_sound_ahead();
   },
 
+  // What is still to be heard, by the audio clock; but never much more than the page's own
+  // clock says, so that an audio clock that stops while it says it runs cannot hold the notes.
   dice_page_sound_ahead__deps: ['$Page'],
   dice_page_sound_ahead: function() {
     const audio = Page.audio;
     if (!audio || audio.state !== 'running') return 0;
-    return Math.max(0, Page.audioNext - audio.currentTime);
+    const byPage = Page.soundEnd - performance.now() / 1000;
+    return Math.max(0, Math.min(Page.audioNext - audio.currentTime, byPage + 0.1));
   },
 
   dice_page_toggle_fullscreen__deps: ['$Page'],
@@ -315,12 +405,28 @@ mergeInto(LibraryManager.library, {
         Math.floor(now.getMilliseconds() / 10) / 100;
   },
 
-  // ?seed=N, a decimal number as the runner's --seed takes it; NaN without one.
+  // ?seed=N, a decimal number read as the runner reads its --seed: to the nearest double, 0 for
+  // one too small; refused (an infinity, and a line on the page) when it is no number or too
+  // large for a double. NaN without one. A + stays a sign, as on the runner's command line.
+  dice_page_seed__deps: ['$Page'],
   dice_page_seed: function() {
-    const seed = new URLSearchParams(location.search).get('seed');
-    if (seed === null || !/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(seed)) return NaN;
-    const value = Number(seed);
-    return Number.isFinite(value) ? value : NaN;
+    let seed = null;
+    for (const part of location.search.slice(1).split('&')) {
+      if (part.startsWith('seed=')) {
+        try { seed = decodeURIComponent(part.slice(5)); } catch (e) { seed = part.slice(5); }
+        break;
+      }
+    }
+    if (seed === null) return NaN;
+    let why = null;
+    if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(seed)) why = 'ne skaičius';
+    else if (!Number.isFinite(Number(seed))) why = 'per didelis skaičius';
+    if (why === null) return Number(seed);
+    if (!Page.state.refused) {
+      Page.state.refused = true;
+      Page.say('Adreso ?seed=' + JSON.stringify(seed) + ': ' + why + '; žaidimas nepradėtas.', 'ended');
+    }
+    return Infinity;
   },
 
   dice_page_ended__deps: ['$Page'],
@@ -329,7 +435,16 @@ mergeInto(LibraryManager.library, {
     Page.state.waiting = false;
     const notice = document.getElementById('ended');
     if (notice) notice.hidden = false;
+    Page.say('Žaidimas baigtas. Žaisti dar kartą: mygtukas, Enter arba T.', 'ended');
   },
+
+  dice_page_say__deps: ['$Page'],
+  dice_page_say: function(text, answer) {
+    Page.say(UTF8ToString(text), Page.answers[answer] || 'any');
+  },
+
+  dice_page_echo__deps: ['$Page'],
+  dice_page_echo: function(text) { Page.echo(UTF8ToString(text)); },
 
   // The game is over; the page's button starts the next from the title.
   dice_page_wait_new_run__deps: ['$Page'],
@@ -344,6 +459,7 @@ mergeInto(LibraryManager.library, {
         Page.state.keysTaken = Page.state.keysTyped;
         Page.state.ended = false;
         Page.state.runs++;
+        Page.say('Naujas žaidimas: LENKTYNĖS.', 'any');
         Page.focusField();
         requestAnimationFrame(function() { wakeUp(0); });
       };
@@ -351,6 +467,7 @@ mergeInto(LibraryManager.library, {
         button.addEventListener('click', start, {once: true});
         button.focus({preventScroll: true});
       }
+      Page.systemKeyboard(false);
     });
   },
 });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <emscripten.h>
+#include <string>
 
 // The page's side of the backend, in web/page_library.js.
 extern "C" {
@@ -21,9 +22,11 @@ double dice_page_sound(const std::int16_t* samples, int count, int rate);
 double dice_page_sound_ahead();
 void dice_page_toggle_fullscreen();
 double dice_page_time_of_day();
-double dice_page_seed();
+double dice_page_seed(); // NaN without one; an infinity for one the page refused
 void dice_page_ended();
 void dice_page_wait_new_run(); // suspends until the page's button for a new run is pressed
+void dice_page_say(const char* utf8, int answer);
+void dice_page_echo(const char* utf8);
 }
 
 namespace web {
@@ -33,6 +36,10 @@ namespace {
 // A game that only polls the keyboard must still let the browser run now and then, or the
 // page would stop answering.
 constexpr double LongestWithoutFrame = 0.1;
+
+// A game that polls for keys does so at least this often: the dice poll at every frame, the
+// fireworks eight times a second. A tap counts only this close to a poll.
+constexpr double LongestBetweenPolls = 0.3;
 
 double Now() {
     return emscripten_get_now() / 1000;
@@ -65,7 +72,8 @@ EMSCRIPTEN_KEEPALIVE char* dice_page_event_text() {
     return web::EventText;
 }
 
-// Modifiers: 1 Ctrl, 2 Alt, 4 a system key, 8 a held key's repeat, 16 part of a composition.
+// Modifiers: 1 Ctrl, 2 Alt, 4 a system key, 8 a held key's repeat, 16 part of a composition,
+// 32 Shift, 64 a tap (on the picture or an on-screen key) rather than a key.
 // True when the browser should not handle the key too.
 EMSCRIPTEN_KEEPALIVE bool dice_page_key_down(int modifiers) {
     return web::Listening && web::Listening->key_down(web::EventText, modifiers);
@@ -92,14 +100,27 @@ WebBackend::~WebBackend() {
     Listening = nullptr;
 }
 
+// A tap counts only while the game waits for a key, in a blocking read or polling: one landing
+// while a car drives or moves would wait in the type-ahead buffer and end the next wait at
+// once, the celebration with it. One read takes one tap; only a line takes several. Keys the
+// page holds back (a test's keys typed ahead together) count as they would at the polls.
+bool WebBackend::tap_counts() {
+    if (dice_page_keys_held()) return true;
+    if (key_waiting() && !narration_.reading_line()) return false;
+    return blocking_ || (polled_ >= 0 && Now() - polled_ < LongestBetweenPolls);
+}
+
 bool WebBackend::key_down(std::string_view key, int modifiers) {
     // A browser lets a page sound only after a key or a touch; the first key opens the speaker
     // and still counts.
     dice_page_unlock_audio();
-    const KeyOutcome outcome = sources_.key_down(
-        key,
-        {.ctrl = (modifiers & 1) != 0, .alt = (modifiers & 2) != 0, .meta = (modifiers & 4) != 0},
-        (modifiers & 16) != 0);
+    if ((modifiers & 64) != 0 && !tap_counts()) return true;
+    const KeyOutcome outcome = sources_.key_down(key,
+                                                 {.ctrl = (modifiers & 1) != 0,
+                                                  .alt = (modifiers & 2) != 0,
+                                                  .meta = (modifiers & 4) != 0,
+                                                  .shift = (modifiers & 32) != 0},
+                                                 (modifiers & 16) != 0);
     switch (outcome.action) {
     case KeyOutcome::Action::Pass:
         return false;
@@ -116,6 +137,7 @@ bool WebBackend::key_down(std::string_view key, int modifiers) {
 // Each key goes straight to the machine's buffer, unless the page holds keys back: then it goes
 // after those.
 bool WebBackend::deliver(screen::Key key) {
+    narration_.typed(key);
     if (dice_page_keys_held()) {
         dice_page_hold_key(key.byte | (key.extended ? 0x100 : 0));
         return true;
@@ -168,11 +190,15 @@ void WebBackend::take_released_keys() {
 
 void WebBackend::take_keys(screen::Wait wait) {
     if (wait == screen::Wait::UntilKey) {
+        blocking_ = true;
         for (take_released_keys(); !key_waiting(); take_released_keys()) {
             paint_if_offered();
             clock_.woke(dice_page_wait_key());
         }
+        blocking_ = false;
+        polled_ = -1; // a poll before the read is no reason to take a tap after it
     } else {
+        polled_ = Now();
         if (Now() - clock_.frame_time() > LongestWithoutFrame) next_frame();
         take_released_keys();
     }
@@ -203,6 +229,16 @@ double WebBackend::time_of_day() {
     return dice_page_time_of_day();
 }
 
+void WebBackend::say(std::string_view utf8, Answer answer) {
+    const std::string text(utf8);
+    dice_page_say(text.c_str(), static_cast<int>(answer));
+}
+
+void WebBackend::echo(std::string_view utf8) {
+    const std::string text(utf8);
+    dice_page_echo(text.c_str());
+}
+
 void WebBackend::finish() {
     paint_if_offered();
     dice_page_ended();
@@ -213,12 +249,18 @@ void WebBackend::wait_for_new_run() {
     // The keys typed meanwhile went to the old machine's buffer, which goes with it.
     sources_ = {};
     clock_ = FrameClock(Now());
+    blocking_ = false;
+    polled_ = -1;
 }
 
 std::optional<double> WebBackend::PageSeed() {
     const double seed = dice_page_seed();
     if (std::isnan(seed)) return std::nullopt;
     return seed;
+}
+
+bool WebBackend::PageSeedRefused() {
+    return std::isinf(dice_page_seed());
 }
 
 } // namespace web

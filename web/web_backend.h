@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "web/dom_keys.h"
 #include "web/frame_clock.h"
+#include "web/narration.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace web {
 
-class WebBackend final : public screen::Backend {
+class WebBackend final : public screen::Backend, private Narration::Page {
   public:
     WebBackend(); // starts listening to the page's keys
     ~WebBackend() override;
@@ -43,6 +44,11 @@ class WebBackend final : public screen::Backend {
     // The page's ?seed=N, the runner's --seed, for tests that play the page and the runner
     // side by side.
     static std::optional<double> PageSeed();
+    // A ?seed= that the runner would refuse as its --seed: the page says so and plays nothing.
+    static bool PageSeedRefused();
+
+    // The game tells its questions and turns to the page, which tells the players in words.
+    game::GameObserver& observer() { return narration_; }
 
     // The page's key events and its text field's input (see dice_page_key_down in the
     // source); key_down is true when the page should not handle the key too.
@@ -51,6 +57,9 @@ class WebBackend final : public screen::Backend {
     void input(Edit edit, std::string_view text);
 
   private:
+    void say(std::string_view utf8, Answer answer) override;
+    void echo(std::string_view utf8) override;
+    bool tap_counts();
     void paint_if_offered();
     void next_frame();
     bool deliver(screen::Key key);
@@ -63,6 +72,11 @@ class WebBackend final : public screen::Backend {
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgba_{};
 
     FrameClock clock_;
+
+    Narration narration_{*this};
+    // Where the game is: in a blocking read, and when it last polled for a key.
+    bool blocking_ = false;
+    double polled_ = -1;
 };
 
 } // namespace web

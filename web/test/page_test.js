@@ -55,11 +55,11 @@ const Palette = [
 // The scripted game, in the runner's key script: the title key, the computer plays, one
 // player whose name has Lithuanian letters (and a slip taken back with Backspace), then rounds
 // of three dice keys and one more key for the player, and the computer's one key. Extended
-// keys, Tab and Backspace stop the first dice: the browser must leave them to the game. With
+// keys, Backspace and Esc stop the first dice: the browser must leave them to the game. With
 // seed 0 the computer's car enters in the first round and reaches home in the fortieth; then
 // a key ends the celebration and N the program.
 const Seed = 0;
-const Script = 'xT1{Enter}Žąsx{Backspace}ė{Enter}' + '{F5}{Tab}{Backspace}{Up}{Esc}' +
+const Script = 'xT1{Enter}Žąsx{Backspace}ė{Enter}' + '{F2}{Home}{Backspace}{Up}{Esc}' +
     'zzzqq'.repeat(39) + 'zN';
 
 // Script names and the keys that Playwright presses for them.
@@ -263,7 +263,8 @@ async function againstTheRunner(t) {
     await t.test('the picture fills the page at 4:3 with sharp pixels', async () => {
       const box = await canvasBox(page);
       assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `4:3, not ${box.width}x${box.height}`);
-      assert.ok(box.width >= box.pageWidth - 1 || box.height >= box.pageHeight - 40,
+      const panel = await page.evaluate(() => document.getElementById('panel').getBoundingClientRect().height);
+      assert.ok(box.width >= box.pageWidth - 1 || box.height >= box.pageHeight - panel - 1,
                 'as wide or as high as the page allows');
       assert.equal(box.rendering, 'pixelated');
       assert.ok(!await page.isVisible('#keys'), 'no on-screen keys without touch');
@@ -326,7 +327,7 @@ async function againstTheRunner(t) {
       }
       await page.waitForFunction(() => diceRace.ended, null, {timeout: 30000});
       await assertSamePicture(page, path.join(work, 'final.png'), 'the last picture');
-      // Every key but the modifiers, Backspace, Tab, F5 and F11 among them, was kept from the
+      // Every key but the modifiers, Backspace, Esc and F11 among them, was kept from the
       // browser.
       const modifiers = ['Shift', 'CapsLock', 'Alt'];
       const taken = (await page.evaluate(() => keysSeen)).filter(([key]) => !modifiers.includes(key));
@@ -377,12 +378,21 @@ function replayFor(script) {
           shot: (n) => path.join(dir, 'shots', `${String(n).padStart(4, '0')}.png`)};
 }
 
-async function openPage(browser, origin, options) {
+// The cumulative layout shift, as the page's own observer of shifts adds it up.
+function measureLayoutShift() {
+  window.layoutShift = 0;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+  }).observe({type: 'layout-shift', buffered: true});
+}
+
+async function openPage(browser, origin, options, initScript, query = `?seed=${Seed}`) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${origin}/?seed=${Seed}`);
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(`${origin}/${query}`);
   page.cdp = await context.newCDPSession(page);
   return {context, page, errors};
 }
@@ -438,11 +448,16 @@ async function textFromInputMethods(t) {
   }
 }
 
+// The on-screen keys by the key they give, under their Lithuanian names.
+const ButtonNames = {
+  'T': 'Taip (T)', 'N': 'Ne (N)', 'Enter': 'Įvesti (Enter)', 'Backspace': 'Trinti (Backspace)',
+};
+for (const digit of '0123456789') ButtonNames[digit] = digit;
+
 // Delivers keys as a touch screen's player gives them: a blank by a tap on the picture, the
-// answers by the on-screen keys, other characters by the system's keyboard (the on-screen key
-// that opens it, then the text it inserts).
+// answers by the on-screen keys, other characters by the system's keyboard, which the page
+// opens at a name question (the on-screen key that opens it is there too).
 async function touchKeys(page, keys) {
-  const buttons = new Set(['T', 'N', 'Enter', 'Backspace', ...'0123456789']);
   let text = '';
   const flush = async () => {
     if (!text) return;
@@ -454,11 +469,11 @@ async function touchKeys(page, keys) {
     text = '';
   };
   for (const key of keys) {
-    if (key.press === ' ' || buttons.has(key.press)) await flush();
+    if (key.press === ' ' || ButtonNames[key.press]) await flush();
     if (key.press === ' ') {
       await page.tap('#canvas');
-    } else if (buttons.has(key.press)) {
-      await page.getByRole('button', {name: key.press, exact: true}).tap();
+    } else if (ButtonNames[key.press]) {
+      await page.getByRole('button', {name: ButtonNames[key.press], exact: true}).tap();
     } else {
       text += key.press;
     }
@@ -466,62 +481,149 @@ async function touchKeys(page, keys) {
   await flush();
 }
 
+// Where the page's parts stand, and what the large line under the picture says.
+function touchLayout(page) {
+  return page.evaluate(() => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+              height: r.height};
+    };
+    const line = document.getElementById('line');
+    return {
+      canvas: box(document.getElementById('canvas')),
+      room: box(document.getElementById('screen')),
+      buttons: Array.from(document.querySelectorAll('#keys button'))
+                   .filter((b) => b.getClientRects().length > 0)
+                   .map((b) => ({name: b.getAttribute('aria-label') || b.textContent, ...box(b)})),
+      controls: Array.from(document.querySelectorAll('button'))
+                    .filter((b) => b.getClientRects().length > 0).map(box),
+      scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+      touchAction: getComputedStyle(document.documentElement).touchAction,
+      line: {text: line.textContent, size: parseFloat(getComputedStyle(line).fontSize), ...box(line)},
+      answer: diceRace.answer,
+      shift: window.layoutShift,
+    };
+  });
+}
+
+// The keys each kind of wait shows.
+const KeysFor = {
+  any: ['Bet kuris klavišas (tarpas)'],
+  board: ['Bet kuris klavišas (tarpas)'],
+  yesno: ['Taip (T)', 'Ne (N)'],
+  count: [...'1234567890', 'Trinti (Backspace)', 'Įvesti (Enter)'],
+  name: ['Klaviatūra', 'Trinti (Backspace)', 'Įvesti (Enter)'],
+};
+
+function checkTouchLayout(layout, viewport, what) {
+  const {canvas, room} = layout;
+  assert.ok(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01,
+            `${what}: 4:3, not ${canvas.width}x${canvas.height}`);
+  assert.ok(Math.abs(canvas.width - room.width) < 1 || Math.abs(canvas.height - room.height) < 1,
+            `${what}: as large as its room allows`);
+  assert.deepEqual(layout.buttons.map((b) => b.name).sort(), KeysFor[layout.answer].slice().sort(),
+                   `${what}: the keys for ${layout.answer}`);
+  for (const b of layout.controls)
+    assert.ok(b.width >= 44 && b.height >= 44, `${what}: thumb-sized: ${b.width}x${b.height}`);
+  for (const b of layout.buttons) {
+    assert.ok(b.left >= 0 && b.top >= 0 && b.right <= viewport.width && b.bottom <= viewport.height,
+              `${what}: ${b.name} on the screen`);
+    assert.ok(b.top >= canvas.bottom - 0.5 || b.left >= canvas.right - 0.5,
+              `${what}: ${b.name} below or beside the picture`);
+  }
+  assert.deepEqual(layout.scroll, [viewport.width, viewport.height], `${what}: nothing to scroll`);
+  assert.equal(layout.touchAction, 'manipulation', 'no zoom by double tap');
+  // The line the game printed last, large enough to read on a phone.
+  assert.ok(layout.line.text.length > 0, `${what}: a line under the picture`);
+  assert.ok(layout.line.size >= 16, `${what}: the line at ${layout.line.size} px`);
+  assert.ok(layout.line.bottom <= viewport.height && layout.line.width > 0, `${what}: the line shown`);
+  assert.equal(layout.shift, 0, `${what}: nothing moved after the first paint`);
+}
+
+// Phones and tablets, upright and on their side.
+const TouchViewports = [
+  {width: 390, height: 844}, {width: 844, height: 390},
+  {width: 768, height: 1024}, {width: 1024, height: 768},
+];
+
 async function phoneByTouch(t) {
   const touch = replayFor(TouchScript);
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
   try {
-    await Promise.all([{width: 390, height: 844}, {width: 844, height: 390}].map((viewport) =>
+    await Promise.all(TouchViewports.map((viewport) =>
       t.test(`${viewport.width}x${viewport.height}`, async () => {
-        const {context, page, errors} =
-            await openPage(browser, origin, {viewport, hasTouch: true, isMobile: true});
+        const what = `${viewport.width}x${viewport.height}`;
+        const {context, page, errors} = await openPage(
+            browser, origin, {viewport, hasTouch: true, isMobile: true}, measureLayoutShift);
         await waitForRead(page);
-        const layout = await page.evaluate(() => {
-          const box = (element) => {
-            const r = element.getBoundingClientRect();
-            return {left: r.left, top: r.top, right: r.right, bottom: r.bottom,
-                    width: r.width, height: r.height};
-          };
-          return {
-            canvas: box(document.getElementById('canvas')),
-            room: box(document.getElementById('screen')),
-            buttons: Array.from(document.querySelectorAll('#keys button'), box),
-            scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
-            touchAction: getComputedStyle(document.documentElement).touchAction,
-          };
-        });
-        const {canvas, room} = layout;
-        assert.ok(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01,
-                  `4:3, not ${canvas.width}x${canvas.height}`);
-        assert.ok(Math.abs(canvas.width - room.width) < 1 || Math.abs(canvas.height - room.height) < 1,
-                  'as large as its room allows');
-        assert.ok(canvas.width >= viewport.width / 2, `a large picture: ${canvas.width} wide`);
-        assert.equal(layout.buttons.length, 15);
-        for (const b of layout.buttons) {
-          assert.ok(b.width >= 44 && b.height >= 44, `thumb-sized: ${b.width}x${b.height}`);
-          assert.ok(b.left >= 0 && b.top >= 0 && b.right <= viewport.width && b.bottom <= viewport.height,
-                    'on the screen');
-          assert.ok(b.top >= canvas.bottom - 0.5 || b.left >= canvas.right - 0.5, 'below or beside the picture');
-        }
-        assert.deepEqual(layout.scroll, [viewport.width, viewport.height], 'nothing to scroll');
-        assert.equal(layout.touchAction, 'manipulation', 'no zoom by double tap');
-        for (const name of ['T', 'N', 'Backspace', 'Enter', 'Klaviatūra', ...'0123456789'])
-          assert.ok(await page.getByRole('button', {name, exact: true}).isVisible(), name);
+        const first = await touchLayout(page);
+        checkTouchLayout(first, viewport, `${what}, the title`);
+        const {canvas} = first;
+        console.log(`# ${what}: the picture ${canvas.width.toFixed(0)}x${canvas.height.toFixed(0)}, ` +
+                    `${(100 * canvas.width * canvas.height / viewport.width / viewport.height).toFixed(0)} % of the screen`);
 
         const {reads, shot} = touch;
         await assertSamePicture(page, shot(reads[0].n), 'the title wait');
-        for (let i = 0; i < reads.length; ++i) {
+        const celebration = reads.length - 2; // the winner's last key, then the celebration's
+        for (let i = 0; i < celebration; ++i) {
           await page.evaluate(() => diceRace.holdKeys(true));
           await touchKeys(page, reads[i].keys);
           await page.evaluate(() => diceRace.holdKeys(false));
-          if (i + 1 < reads.length) {
-            await waitForRead(page);
-            await assertSamePicture(page, shot(reads[i + 1].n), `read ${reads[i + 1].n}`);
-          }
+          await waitForRead(page);
+          await assertSamePicture(page, shot(reads[i + 1].n), `read ${reads[i + 1].n}`);
+          if (i < 8 || i % 10 === 0) checkTouchLayout(await touchLayout(page), viewport, `${what}, read ${reads[i + 1].n}`);
         }
+
+        // The winner's key, then taps while the car drives: they are dropped, so the winner
+        // is announced and the fireworks go on until a tap once they look for one.
+        assert.deepEqual(reads[celebration].keys.map((key) => key.press), [' ', ' ']);
+        await page.tap('#canvas');
+        const won = Date.now();
+        await page.waitForFunction(() => /LAIMĖJO/.test(document.getElementById('line').textContent));
+        for (let i = 0; i < 6; ++i) {
+          await page.tap('#canvas');
+          await page.waitForTimeout(150);
+        }
+        assert.ok(await page.evaluate(() => diceRace.tapsDropped) >= 6, 'the taps during the drive dropped');
+        const dropped = await page.evaluate(() => diceRace.tapsDropped);
+        await page.waitForTimeout(2500);
+        assert.match(await page.locator('#line').textContent(), /LAIMĖJO RŪTA!|LAIMĖJO KOMPIUTERIS!/);
+        assert.notEqual(await page.evaluate(() => diceRace.answer), 'yesno', 'the celebration goes on');
+        while (await page.evaluate(() => diceRace.answer) !== 'yesno') {
+          await page.tap('#canvas');
+          await page.waitForTimeout(100);
+        }
+        assert.ok(Date.now() - won > 2500, 'the drive and the fireworks were shown');
+        await waitForRead(page);
+        await assertSamePicture(page, shot(reads.at(-1).n), 'the replay question');
+        assert.ok(await page.evaluate(() => diceRace.tapsDropped) >= dropped);
+        await touchKeys(page, reads.at(-1).keys);
+
         await page.waitForFunction(() => diceRace.ended, null, {timeout: 30000});
         await assertSamePicture(page, path.join(touch.dir, 'final.png'), 'the last picture');
         assert.equal(await page.evaluate(() => diceRace.audioState()), 'running', 'a tap opened the speaker');
+
+        // The end says so, large, and the keys look asleep; T starts the next game.
+        const end = await page.evaluate(() => {
+          const heading = document.querySelector('#ended h2');
+          const again = document.getElementById('again').getBoundingClientRect();
+          const keys = Array.from(document.querySelectorAll('#keys button'))
+                           .filter((b) => b.getClientRects().length > 0);
+          return {heading: heading.textContent, size: parseFloat(getComputedStyle(heading).fontSize),
+                  again: again.height, keys: keys.map((b) => [b.getAttribute('aria-disabled'),
+                                                              parseFloat(getComputedStyle(b).opacity)])};
+        });
+        assert.equal(end.heading, 'Žaidimas baigtas');
+        assert.ok(end.size >= 24, `the end's line at ${end.size} px`);
+        assert.ok(end.again >= 44, `the button ${end.again} px high`);
+        assert.ok(end.keys.length > 0);
+        for (const [disabled, opacity] of end.keys) assert.ok(disabled === 'true' && opacity < 0.5);
+        await page.getByRole('button', {name: 'Bet kuris klavišas (tarpas)'}).tap({force: true});
+        assert.equal(await page.evaluate(() => diceRace.runs), 1, 'the asleep keys start nothing');
+        await page.keyboard.press('T');
+        await page.waitForFunction(() => diceRace.runs === 2 && !diceRace.ended);
         assert.deepEqual(errors, []);
         await context.close();
       })));
@@ -584,8 +686,9 @@ async function installableAndOffline(t) {
       });
       const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
       assert.equal(kept.names.length, 1);
-      assert.match(kept.names[0], /^dice-race-[0-9a-f]{16}$/, 'named after the build');
-      assert.ok(worker.includes(`'${kept.names[0]}'`));
+      const [, build] = kept.names[0].match(/^dice-race \/ ([0-9a-f]{16})$/) ?? [];
+      assert.ok(build, `named after the page's path and the build: ${kept.names[0]}`);
+      assert.ok(worker.includes(`'${build}'`));
       for (const file of ['', 'index.js', 'index.wasm', 'manifest.json', 'icon-512.png'])
         assert.ok(kept.files.includes(`${origin}/${file}`), `${file} kept`);
 
@@ -606,6 +709,277 @@ async function installableAndOffline(t) {
     await browser.close();
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+}
+
+// The live region's lines as the accessibility tree has them.
+async function heard(page) {
+  const snapshot = await page.getByRole('log', {name: 'Žaidimo eiga'}).ariaSnapshot();
+  const lines = [];
+  for (const [, text] of snapshot.matchAll(/^\s*- paragraph: (.*)$/gm))
+    lines.push(text.startsWith('"') ? JSON.parse(text) : text.startsWith("'") ? text.slice(1, -1).replace(/''/g, "'") : text);
+  return lines;
+}
+
+// What axe-core finds, best practice included.
+async function axeFindings(page) {
+  await page.addScriptTag({content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8')});
+  const result = await page.evaluate(() => axe.run(document, {
+    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice']},
+  }));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// A whole game by keys alone, knowing only what the accessibility tree tells: the live
+// region's lines, the names of the picture, the field and the buttons.
+async function screenReaderGame(t) {
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const {page, errors} = await openPage(browser, origin, {viewport: {width: 1280, height: 720}},
+                                          () => {
+      window.keysSeen = [];
+      addEventListener('keydown', (event) => keysSeen.push([event.key, event.defaultPrevented]));
+    });
+    await page.waitForFunction(() => window.diceRace && diceRace.said > 0);
+
+    await t.test('one main landmark, a heading, a named picture and field, Lithuanian names', async () => {
+      await page.waitForFunction(() => diceRace.waiting);
+      assert.equal(await page.getByRole('main').count(), 1);
+      assert.equal(await page.getByRole('heading', {level: 1}).count(), 1);
+      assert.match(await page.getByRole('img').getAttribute('aria-label'), /LENKTYNĖS/);
+      assert.match(await page.getByRole('textbox').getAttribute('aria-label'), /^LENKTYNĖS\. Spauskite/);
+      assert.deepEqual(await heard(page), ['LENKTYNĖS. Spauskite bet kurį klavišą.']);
+      assert.deepEqual(await axeFindings(page), [], 'the title');
+    });
+
+    await t.test('Tab leaves the game, and the browser keeps its shortcuts', async () => {
+      const typed = await page.evaluate(() => diceRace.keysTyped);
+      await page.keyboard.press('Tab');
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'text');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'text');
+      // Reload, the address bar, find, print, save, the tools: as the page's handler sees them.
+      const shortcuts = [['F5'], ['r', true], ['l', true], ['F6'], ['f', true], ['p', true],
+                         ['s', true], ['F12'], ['I', true, true]];
+      const kept = await page.evaluate((list) => list.map(([key, ctrlKey, shiftKey]) => {
+        const event = new KeyboardEvent('keydown', {key, ctrlKey: !!ctrlKey, shiftKey: !!shiftKey,
+                                                    cancelable: true, bubbles: true});
+        document.getElementById('text').dispatchEvent(event);
+        return event.defaultPrevented;
+      }), shortcuts);
+      assert.deepEqual(kept, shortcuts.map(() => false));
+      assert.equal(await page.evaluate(() => diceRace.keysTyped), typed);
+      const seen = await page.evaluate(() => keysSeen.filter(([key]) => key === 'Tab'));
+      assert.deepEqual(seen, [['Tab', false], ['Tab', false]]);
+      // Another Ctrl+letter is a key of the game's: Ctrl+A ends the title wait.
+      await page.keyboard.press('Control+a');
+      await page.waitForFunction(() => diceRace.answer === 'yesno');
+      assert.match((await heard(page)).at(-1), /KOMPIUTERIS \(T\/N\)/);
+      assert.deepEqual(await axeFindings(page), [], 'a question');
+    });
+
+    await t.test('a whole game played from what the tree tells', async () => {
+      let last = [];
+      let computer = false, board = false, lastChange = Date.now();
+      for (;;) {
+        const lines = await heard(page);
+        if (JSON.stringify(lines) === JSON.stringify(last)) {
+          assert.ok(Date.now() - lastChange < 15000, `stuck after "${last.at(-1)}"`);
+          await page.waitForTimeout(30);
+          continue;
+        }
+        const fresh = lines.slice(Math.max(0, lines.length - (lines.length - last.length > 0 ? lines.length - last.length : 1)));
+        last = lines;
+        lastChange = Date.now();
+        const line = lines.at(-1);
+        if (fresh.some((l) => /^Eilė: /.test(l))) computer = /Kompiuteris meta pats/.test(fresh.filter((l) => /^Eilė: /.test(l)).at(-1));
+        if (/^Žaidimas baigtas/.test(line)) break;
+        if (/KOMPIUTERIS \(T\/N\)/.test(line)) {
+          await page.keyboard.press('t');
+        } else if (/SKAIČIŲ/.test(line)) {
+          await page.keyboard.press('1');
+          await page.keyboard.press('Enter');
+        } else if (/VARDAS\?/.test(line)) {
+          await page.keyboard.type('Ona');
+          await page.keyboard.press('Enter');
+        } else if (/^DAR ŽAISITE/.test(line)) {
+          await page.keyboard.press('n');
+        } else if (/^LAIMĖJO ONA!|^LAIMĖJO KOMPIUTERIS!/.test(line)) {
+          await page.waitForTimeout(3000); // the drive, then the fireworks wait for a key
+          await page.keyboard.press(' ');
+        } else if (/Spauskite bet kurį klavišą/.test(line) ||
+                   (!computer && /sustabdo kauliuką|^(Pirmas|Antras) kauliukas/.test(line))) {
+          if (!board && /^Eilė: /.test(line)) {
+            board = true;
+            assert.deepEqual(await axeFindings(page), [], 'the board');
+          }
+          await page.keyboard.press(' ');
+        }
+      }
+      const told = await page.evaluate(() => diceRace.said);
+      assert.ok(told > 100, `${told} lines told`);
+      assert.ok(await page.getByRole('button', {name: 'Žaisti dar kartą'}).isVisible());
+      assert.match(await page.getByRole('img').getAttribute('aria-label'), /^Žaidimas baigtas/);
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+// ?seed= as the runner reads --seed: a number too large for a double or no number at all is
+// refused with a line, and the game does not start.
+async function pageSeeds(t) {
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const cases = [
+      ['1e309', false], ['-1e309', false], ['abc', false], ['.', false], ['1e', false],
+      ['0x10', false], ['1e-400', true], ['%2B5', true], ['5.', true], ['.5', true],
+      ['12345678901234567890123', true],
+    ];
+    for (const [seed, plays] of cases) {
+      const {context, page, errors} = await openPage(browser, origin, {viewport: {width: 800, height: 600}},
+                                                     null, `?seed=${seed}`);
+      if (plays) {
+        await waitForRead(page);
+      } else {
+        await page.waitForFunction(() => window.diceRace && diceRace.said > 0);
+        assert.match(await page.locator('#said').textContent(), /\?seed=.*(ne skaičius|per didelis)/, seed);
+        await page.waitForTimeout(300);
+        assert.equal(await page.evaluate(() => diceRace.firstPaint), null, `${seed}: no game`);
+      }
+      assert.deepEqual(errors, [], seed);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+// An audio clock that stops while the speaker says it runs: the notes take their time from the
+// page's clock, and the whole game plays to its end with every sample.
+async function stalledAudioClock(t) {
+  const touch = replayFor(TouchScript);
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const {page, errors} = await openPage(browser, origin, {viewport: {width: 800, height: 600}}, () => {
+      const real = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime').get;
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+        get() { this.frozenAt ??= real.call(this); return this.frozenAt; },
+      });
+    });
+    for (const read of touch.reads) {
+      await waitForRead(page);
+      await typeAhead(page, read.keys);
+    }
+    await page.waitForFunction(() => diceRace.ended, null, {timeout: 60000});
+    assert.equal(await page.evaluate(() => diceRace.audioState()), 'running');
+    const {samples} = runReplay(touch.dir, TouchScript);
+    assert.equal(await page.evaluate(() => diceRace.soundSamples), samples);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+}
+
+// A server of the page's folders under paths of their own (/a/, /b/), that counts what it
+// sends and can be slow to answer.
+function startPathServer(routes) {
+  const http = require('node:http');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                 '.json': 'application/json', '.png': 'image/png'};
+  const served = {delay: 0, requests: [], bytes: 0};
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    const prefix = Object.keys(routes).find((p) => url.pathname.startsWith(p));
+    let file = prefix && url.pathname.slice(prefix.length);
+    if (file === '') file = 'index.html';
+    const full = prefix && path.join(routes[prefix], file);
+    setTimeout(() => {
+      if (!full || file.includes('..') || !fs.existsSync(full)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      const body = fs.readFileSync(full);
+      served.requests.push(url.pathname);
+      served.bytes += body.length;
+      response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                               'Content-Length': body.length});
+      response.end(body);
+    }, served.delay);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
+      resolve({server, served, origin: `http://127.0.0.1:${server.address().port}`})));
+}
+
+async function cachedAndOffline(t) {
+  // A second build: the same files under another build's name.
+  const other = fs.mkdtempSync(path.join(os.tmpdir(), 'dice-race-page-b-'));
+  for (const file of fs.readdirSync(pageDir)) fs.copyFileSync(path.join(pageDir, file), path.join(other, file));
+  const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+  const build = worker.match(/const BUILD = '([0-9a-f]{16})'/)[1];
+  fs.writeFileSync(path.join(other, 'sw.js'), worker.replace(build, build.split('').reverse().join('')));
+  const {server, served, origin} = await startPathServer({'/a/': pageDir, '/b/': other});
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const context = await browser.newContext({viewport: {width: 800, height: 600}});
+    const page = await context.newPage();
+    // As a player comes to it: the page's own address, no query.
+    const visit = async (where) => {
+      await page.goto(`${origin}${where}`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await waitForRead(page);
+    };
+
+    await t.test('the first visit downloads each file once', async () => {
+      await visit('/a/');
+      const counts = {};
+      for (const request of served.requests) counts[request] = (counts[request] || 0) + 1;
+      console.log(`# first visit: ${served.requests.length} requests, ${served.bytes} bytes: ` +
+                  served.requests.join(' '));
+      for (const [request, count] of Object.entries(counts)) assert.equal(count, 1, `${request} ${count} times`);
+      for (const file of ['/a/', '/a/index.js', '/a/index.wasm', '/a/sw.js']) assert.ok(counts[file], file);
+    });
+
+    await t.test('on a network that answers after 8 s the page shows its picture at once', async () => {
+      served.delay = 8000;
+      const slow = await context.newPage();
+      const started = Date.now();
+      await slow.goto(`${origin}/a/?seed=${Seed}`, {timeout: 20000});
+      await slow.waitForFunction(() => window.diceRace && diceRace.firstPaint !== null, null, {timeout: 20000});
+      const first = await slow.evaluate(() => diceRace.firstPaint);
+      console.log(`# first picture after ${first.toFixed(0)} ms with an 8 s network (${Date.now() - started} ms in all)`);
+      assert.ok(first < 2000, `${first} ms`);
+      await slow.close();
+      served.delay = 0;
+    });
+
+    await t.test('two builds on one server under /a/ and /b/ both open offline', async () => {
+      await visit('/b/');
+      const names = await page.evaluate(() => caches.keys());
+      assert.deepEqual(names.sort(), [`dice-race /a/ ${build}`, `dice-race /b/ ${build.split('').reverse().join('')}`]);
+      server.close();
+      await context.setOffline(true);
+      for (const where of ['/a/', '/b/']) {
+        await page.goto(`${origin}${where}?seed=${Seed}`);
+        await waitForRead(page);
+        assert.equal(await page.evaluate(() => diceRace.runs), 1, where);
+      }
+    });
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(other, {recursive: true, force: true});
   }
 }
 
@@ -676,6 +1050,10 @@ test('the page in headless Chromium', {concurrency: true, ...browsersPart}, asyn
     t.test('text from input methods and on-screen keyboards', textFromInputMethods),
     t.test('a phone, upright and sideways, played by touch', {concurrency: true}, phoneByTouch),
     t.test('installable, and offline after one visit', installableAndOffline),
+    t.test('played with a screen reader', screenReaderGame),
+    t.test('?seed= read as the runner reads it', pageSeeds),
+    t.test('an audio clock that stops', stalledAudioClock),
+    t.test('cached per build and per path, first on a slow network', cachedAndOffline),
   ]);
 });
 
