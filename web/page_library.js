@@ -6,9 +6,12 @@ mergeInto(LibraryManager.library, {
   $Page__postset: 'Page.init();',
   $Page__deps: ['dice_page_unlock_audio'],
   $Page: {
-    canvas: null,
+    canvas: null,      // the screen at its own size, as the game drew it
     context: null,
     image: null,
+    view: null,        // what the player sees: the screen at the size of the display's pixels
+    viewContext: null,
+    enlarged: null,    // the screen at whole factors, for the last, smooth step
     // A blocking read's wake-up, while the game waits for a key.
     keyWaiter: null,
     // While held, the keys the game is to have wait here (as key codes: the byte, plus 0x100 for
@@ -40,6 +43,13 @@ mergeInto(LibraryManager.library, {
     init: function() {
       Page.canvas = document.getElementById('canvas');
       Page.context = Page.canvas.getContext('2d', {alpha: false});
+      Page.view = document.getElementById('view');
+      if (Page.view) {
+        Page.viewContext = Page.view.getContext('2d', {alpha: false});
+        if (window.ResizeObserver) new ResizeObserver(Page.fitView).observe(Page.view);
+        addEventListener('resize', Page.fitView);
+        Page.fitView();
+      }
       const state = Page.state;
       state.audioState = function() { return Page.audio ? Page.audio.state : 'locked'; };
       // Keys typed while held reach the game together, as keys typed ahead of a busy game do.
@@ -197,6 +207,59 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // The view's pixels are the display's own, so that the browser scales nothing. Its box is the
+    // largest 4:3 one that fits, in CSS, and never changes by a script: nothing moves.
+    fitView: function() {
+      const view = Page.view;
+      const ratio = window.devicePixelRatio || 1;
+      const rect = view.getBoundingClientRect();
+      const width = Math.max(1, Math.round(rect.width * ratio));
+      const height = Math.max(1, Math.round(rect.height * ratio));
+      if (view.width !== width || view.height !== height) {
+        view.width = width;
+        view.height = height;
+      }
+      Page.drawView();
+    },
+
+    // The screen into the view as the window draws it. A whole number of display pixels for each
+    // of the 640x480 screen's, where that fills at least 90 % of the box, with black around;
+    // elsewhere the whole box: first enlarged by the largest whole factors, pixel for pixel, then
+    // one smooth step for what remains, so that every pixel keeps its edges.
+    drawView: function() {
+      const view = Page.view, source = Page.canvas, context = Page.viewContext;
+      if (!view || !context) return;
+      const fit = Math.min(view.width / 640, view.height / 480);
+      const whole = Math.floor(fit);
+      let width = view.width, height = view.height;
+      if (whole >= 1 && whole / fit >= 0.9) {
+        width = 640 * whole;
+        height = 480 * whole;
+      }
+      const left = (view.width - width) >> 1, top = (view.height - height) >> 1;
+      context.fillStyle = '#000';
+      if (left > 0 || top > 0) context.fillRect(0, 0, view.width, view.height);
+      const fx = Math.max(1, Math.floor(width / source.width));
+      const fy = Math.max(1, Math.floor(height / source.height));
+      context.imageSmoothingEnabled = false;
+      if (fx * source.width === width && fy * source.height === height) {
+        context.drawImage(source, left, top, width, height);
+        return;
+      }
+      let enlarged = Page.enlarged;
+      if (!enlarged) enlarged = Page.enlarged = document.createElement('canvas');
+      if (enlarged.width !== source.width * fx || enlarged.height !== source.height * fy) {
+        enlarged.width = source.width * fx;
+        enlarged.height = source.height * fy;
+      }
+      const step = enlarged.getContext('2d', {alpha: false});
+      step.imageSmoothingEnabled = false;
+      step.drawImage(source, 0, 0, enlarged.width, enlarged.height);
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low'; // linear
+      context.drawImage(enlarged, left, top, width, height);
+    },
+
     // The system's keyboard types into the text field while its input mode is text.
     systemKeyboard: function(open) {
       const field = Page.field;
@@ -216,7 +279,7 @@ mergeInto(LibraryManager.library, {
     setAnswer: function(answer, line) {
       Page.state.answer = answer;
       document.documentElement.dataset.answer = answer;
-      const canvas = Page.canvas;
+      const canvas = Page.view || Page.canvas;
       const named = {
         any: 'Žaidimo vaizdas: ', yesno: 'Klausimas: ', count: 'Klausimas: ', name: 'Klausimas: ',
         board: 'Lenktynių trasa: ', ended: 'Žaidimas baigtas: ',
@@ -281,6 +344,7 @@ mergeInto(LibraryManager.library, {
     }
     Page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     Page.context.putImageData(Page.image, 0, 0);
+    Page.drawView();
     const now = performance.now();
     if (Page.state.firstPaint === null) {
       Page.state.firstPaint = now;

@@ -183,7 +183,7 @@ async function assertSamePicture(page, file, what) {
 // Where the canvas stands on the page, and how it is drawn.
 function canvasBox(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
+    const canvas = document.getElementById('view');
     const rect = canvas.getBoundingClientRect();
     return {width: rect.width, height: rect.height, pageWidth: innerWidth,
             pageHeight: innerHeight, rendering: getComputedStyle(canvas).imageRendering};
@@ -471,7 +471,7 @@ async function touchKeys(page, keys) {
   for (const key of keys) {
     if (key.press === ' ' || ButtonNames[key.press]) await flush();
     if (key.press === ' ') {
-      await page.tap('#canvas');
+      await page.tap('#view');
     } else if (ButtonNames[key.press]) {
       await page.getByRole('button', {name: ButtonNames[key.press], exact: true}).tap();
     } else {
@@ -491,7 +491,7 @@ function touchLayout(page) {
     };
     const line = document.getElementById('line');
     return {
-      canvas: box(document.getElementById('canvas')),
+      canvas: box(document.getElementById('view')),
       room: box(document.getElementById('screen')),
       buttons: Array.from(document.querySelectorAll('#keys button'))
                    .filter((b) => b.getClientRects().length > 0)
@@ -579,11 +579,11 @@ async function phoneByTouch(t) {
         // The winner's key, then taps while the car drives: they are dropped, so the winner
         // is announced and the fireworks go on until a tap once they look for one.
         assert.deepEqual(reads[celebration].keys.map((key) => key.press), [' ', ' ']);
-        await page.tap('#canvas');
+        await page.tap('#view');
         const won = Date.now();
         await page.waitForFunction(() => /LAIMĖJO/.test(document.getElementById('line').textContent));
         for (let i = 0; i < 6; ++i) {
-          await page.tap('#canvas');
+          await page.tap('#view');
           await page.waitForTimeout(150);
         }
         assert.ok(await page.evaluate(() => diceRace.tapsDropped) >= 6, 'the taps during the drive dropped');
@@ -592,7 +592,7 @@ async function phoneByTouch(t) {
         assert.match(await page.locator('#line').textContent(), /LAIMĖJO RŪTA!|LAIMĖJO KOMPIUTERIS!/);
         assert.notEqual(await page.evaluate(() => diceRace.answer), 'yesno', 'the celebration goes on');
         while (await page.evaluate(() => diceRace.answer) !== 'yesno') {
-          await page.tap('#canvas');
+          await page.tap('#view');
           await page.waitForTimeout(100);
         }
         assert.ok(Date.now() - won > 2500, 'the drive and the fireworks were shown');
@@ -709,6 +709,91 @@ async function installableAndOffline(t) {
     await browser.close();
     server.kill();
     fs.rmSync(touch.dir, {recursive: true, force: true});
+  }
+}
+
+// The view's pixels against the screen's: where a whole factor fills 90 % of the box, each
+// screen pixel is a square of that many display pixels exactly; elsewhere the view fills the
+// box, and a blend between two colours lies next to one of them (one smooth step of less than
+// twice leaves at most two blended pixels across an edge), but for a few at corners and thin
+// strokes; the browser's own smoothing from the screen's size blurs edges far wider.
+async function evenPixels(t) {
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    const cases = [
+      {viewport: {width: 1920, height: 1080}, deviceScaleFactor: 1, whole: 2},
+      {viewport: {width: 1280, height: 720}, deviceScaleFactor: 2, whole: null},
+      {viewport: {width: 1280, height: 720}, deviceScaleFactor: 1, whole: null},
+      {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true, whole: null},
+      {viewport: {width: 1024, height: 768}, deviceScaleFactor: 2, hasTouch: true, isMobile: true, whole: null},
+    ];
+    for (const {whole, ...options} of cases) {
+      const what = `${options.viewport.width}x${options.viewport.height} at ${options.deviceScaleFactor}x`;
+      const {context, page, errors} = await openPage(browser, origin, options);
+      await waitForRead(page);
+      const seen = await page.evaluate((palette) => {
+        const view = document.getElementById('view');
+        const source = document.getElementById('canvas');
+        const v = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+        const s = source.getContext('2d').getImageData(0, 0, source.width, source.height).data;
+        const colours = new Set(palette);
+        const rgb = (d, i) => d[4 * i] << 16 | d[4 * i + 1] << 8 | d[4 * i + 2];
+        // The picture's box in the view: where anything but the border's black begins.
+        const fit = Math.min(view.width / 640, view.height / 480);
+        const factor = Math.floor(fit);
+        const wholeUsed = factor >= 1 && factor / fit >= 0.9;
+        let mismatched = 0;
+        // Blended pixels with no pure colour beside them, above or below, in a thousand.
+        const loose = (d) => {
+          const pure = (x, y) => x >= 0 && y >= 0 && x < view.width && y < view.height &&
+              colours.has(rgb(d, y * view.width + x));
+          let blends = 0, far = 0;
+          for (let y = 0; y < view.height; ++y)
+            for (let x = 0; x < view.width; ++x) {
+              if (pure(x, y)) continue;
+              ++blends;
+              if (!pure(x - 1, y) && !pure(x + 1, y) && !pure(x, y - 1) && !pure(x, y + 1)) ++far;
+            }
+          return 1000 * far / Math.max(1, view.width * view.height);
+        };
+        let looseBlends = 0, looseSmoothed = 0;
+        if (wholeUsed) {
+          const left = (view.width - 640 * factor) >> 1, top = (view.height - 480 * factor) >> 1;
+          for (let y = 0; y < 480 * factor; ++y)
+            for (let x = 0; x < 640 * factor; ++x)
+              if (rgb(v, (top + y) * view.width + left + x) !== rgb(s, Math.floor(y / factor) * 640 + Math.floor(x / factor))) ++mismatched;
+        } else {
+          looseBlends = loose(v);
+          const smoothed = document.createElement('canvas');
+          smoothed.width = view.width;
+          smoothed.height = view.height;
+          const c = smoothed.getContext('2d', {alpha: false});
+          c.imageSmoothingEnabled = true;
+          c.drawImage(source, 0, 0, view.width, view.height);
+          looseSmoothed = loose(c.getImageData(0, 0, view.width, view.height).data);
+        }
+        const box = view.getBoundingClientRect();
+        return {wholeUsed, factor, mismatched, looseBlends, looseSmoothed, width: view.width, height: view.height,
+                boxWidth: box.width * devicePixelRatio, boxHeight: box.height * devicePixelRatio};
+      }, Palette);
+      console.log(`# ${what}: ${seen.width}x${seen.height} display pixels, ` +
+                  (seen.wholeUsed ? `${seen.factor} a pixel exactly`
+                                  : `sharp: ${seen.looseBlends.toFixed(2)} loose blends in a thousand pixels, ` +
+                                    `${seen.looseSmoothed.toFixed(2)} smoothed from the screen's size`));
+      assert.ok(Math.abs(seen.width - seen.boxWidth) <= 1 && Math.abs(seen.height - seen.boxHeight) <= 1,
+                `${what}: one view pixel a display pixel`);
+      assert.equal(seen.wholeUsed ? seen.factor : null, whole, what);
+      if (seen.wholeUsed) assert.equal(seen.mismatched, 0, `${what}: squares of ${seen.factor}`);
+      // Below twice the size the whole factor is 1, and the smooth step is all there is.
+      else assert.ok(seen.looseBlends <= (seen.factor >= 2 ? seen.looseSmoothed / 4 : seen.looseSmoothed + 0.01),
+                     `${what}: ${seen.looseBlends} loose blends in a thousand`);
+      assert.deepEqual(errors, [], what);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.kill();
   }
 }
 
@@ -1054,6 +1139,7 @@ test('the page in headless Chromium', {concurrency: true, ...browsersPart}, asyn
     t.test('?seed= read as the runner reads it', pageSeeds),
     t.test('an audio clock that stops', stalledAudioClock),
     t.test('cached per build and per path, first on a slow network', cachedAndOffline),
+    t.test('even pixels', evenPixels),
   ]);
 });
 
