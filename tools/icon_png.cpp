@@ -1,5 +1,7 @@
 // Writes the game's icon at build time: as a PNG for the desktop and the page, at 256x256
-// pixels or another size, or as the C++ source of the window's own icon (--source).
+// pixels or another size; "maskable", the page's icon that a phone may cut to a circle or a
+// rounded square (the car within the middle three fifths, on the game's blue to the edges); or
+// as the C++ source of the window's own icon (--source).
 #include "tools/title_icon.h"
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <map>
 #include <png.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -101,10 +104,29 @@ bool WriteSource(const char* path, const std::vector<std::uint32_t>& pixels, int
     return true;
 }
 
+// The car, whole factors only, centred on opaque blue: every shape a mask may take keeps it.
+std::vector<std::uint32_t> Maskable(const icon::Icon& title_car, int size) {
+    constexpr std::uint32_t Blue = 0xFF0000AA;
+    const int inner = size * 3 / 5;
+    const std::vector<std::uint32_t> car = icon::IconAt(title_car, inner);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, Blue);
+    if (car.empty()) return {};
+    const int at = (size - inner) / 2;
+    for (int y = 0; y < inner; ++y) {
+        for (int x = 0; x < inner; ++x) {
+            const std::uint32_t p = car[static_cast<std::size_t>(y * inner + x)];
+            if (p >> 24 != 0) pixels[static_cast<std::size_t>((at + y) * size + at + x)] = p;
+        }
+    }
+    return pixels;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool source = argc == 3 && std::strcmp(argv[1], "--source") == 0;
+    const bool maskable = argc == 4 && std::string_view(argv[3]) == "maskable";
+    if (maskable) --argc;
     int size = icon::Icon::Size;
     if (argc == 3 && !source) {
         char* end = nullptr;
@@ -112,8 +134,8 @@ int main(int argc, char** argv) {
         size = (*end == '\0' && wanted >= 16 && wanted <= 4096) ? static_cast<int>(wanted) : 0;
     }
     if ((argc != 2 && argc != 3) || size == 0) {
-        std::fprintf(stderr, "usage: icon_png OUT.png [SIZE] | icon_png --source OUT.cpp"
-                             "   (SIZE 16 to 4096, default 256)\n");
+        std::fprintf(stderr, "usage: icon_png OUT.png [SIZE [maskable]] | icon_png --source OUT.cpp"
+                             "   (SIZE 16 to 4096, default 256; maskable from 27)\n");
         return 2;
     }
     const auto car = icon::TitleCarIcon();
@@ -121,6 +143,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "icon_png: the title car drew nothing\n");
         return 1;
     }
-    const auto pixels = icon::IconAt(*car, size);
+    const auto pixels = maskable ? Maskable(*car, size) : icon::IconAt(*car, size);
+    if (pixels.empty()) {
+        std::fprintf(stderr, "icon_png: no icon of %d pixels\n", size);
+        return 2;
+    }
     return (source ? WriteSource(argv[2], pixels, size) : WritePng(argv[1], pixels, size)) ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 # which is told the hash of each file it keeps and names its cache after all of them.
 #   cmake -DSOURCE_DIR=web -DICONS_DIR=... -DPAGE_DIR=... -P offline.cmake
 configure_file(${SOURCE_DIR}/manifest.json ${PAGE_DIR}/manifest.json COPYONLY)
-foreach(size 192 512)
-  configure_file(${ICONS_DIR}/icon-${size}.png ${PAGE_DIR}/icon-${size}.png COPYONLY)
+foreach(picture icon-192 icon-512 icon-maskable-512 screenshot-title screenshot-winner)
+  configure_file(${ICONS_DIR}/${picture}.png ${PAGE_DIR}/${picture}.png COPYONLY)
 endforeach()
 set(hashes "")
 set(FILE_HASHES "")
-foreach(file index.html index.js index.wasm manifest.json icon-192.png icon-512.png)
+# The screenshots are for the browser's installing alone, and are not kept.
+foreach(file index.html index.js index.wasm manifest.json icon-192.png icon-512.png
+             icon-maskable-512.png)
   file(SHA256 ${PAGE_DIR}/${file} hash)
   string(APPEND hashes "${file} ${hash}\n")
   # The page is kept under its folder's name, which is how it is asked for.

@@ -660,20 +660,42 @@ async function installableAndOffline(t) {
       assert.equal(data.name, 'LENKTYNĖS');
       assert.equal(data.display, 'standalone');
       assert.deepEqual([data.background_color, data.theme_color], ['#000000', '#0000aa']);
-      assert.deepEqual(data.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+      assert.deepEqual(data.icons.map((icon) => [icon.sizes, icon.purpose]),
+                       [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
       const palette = new Set(Palette);
       for (const icon of data.icons) {
         const {width, height, pixels} = pngPixels(path.join(pageDir, icon.src));
         assert.equal(`${width}x${height}`, icon.sizes);
-        // Scaled without smoothing: transparent around the car, the game's colours on it.
-        let opaque = 0;
-        for (const [r, g, b, a] of pixels) {
-          if (a === 0) continue;
+        // Scaled without smoothing: transparent around the car, the game's colours on it; a
+        // maskable one on blue to its edges, the car within the circle any mask keeps.
+        let opaque = 0, car = 0;
+        pixels.forEach(([r, g, b, a], i) => {
+          if (a === 0) return;
           assert.equal(a, 255, `${icon.src}: a pixel half transparent`);
           assert.ok(palette.has(r << 16 | g << 8 | b), `${icon.src}: a colour not the game's`);
           ++opaque;
+          if ((r << 16 | g << 8 | b) !== 0x0000AA) {
+            ++car;
+            const x = i % width - width / 2, y = Math.floor(i / width) - height / 2;
+            if (icon.purpose === 'maskable')
+              assert.ok(Math.hypot(x, y) < 0.4 * width, `${icon.src}: the car outside the safe circle`);
+          }
+        });
+        if (icon.purpose === 'maskable') {
+          assert.equal(opaque, pixels.length, `${icon.src}: opaque to the edges`);
+          assert.ok(car > pixels.length / 40, `${icon.src}: the car`);
+        } else {
+          assert.ok(opaque > pixels.length / 10 && opaque < pixels.length / 2, `${icon.src}: the car`);
         }
-        assert.ok(opaque > pixels.length / 10 && opaque < pixels.length / 2, `${icon.src}: the car`);
+      }
+      // Screenshots of the game as the runner draws it.
+      assert.deepEqual(data.screenshots.map((shot) => [shot.sizes, shot.form_factor]),
+                       [['640x480', 'wide'], ['640x480', 'wide']]);
+      for (const shot of data.screenshots) {
+        const picture = pngIndices(path.join(pageDir, shot.src));
+        assert.equal(`${picture.width}x${picture.height}`, shot.sizes);
+        assert.ok(!picture.indices.includes('?'), `${shot.src}: the game's colours only`);
+        assert.ok(shot.label.length > 0);
       }
     });
 
@@ -689,7 +711,7 @@ async function installableAndOffline(t) {
       const [, build] = kept.names[0].match(/^dice-race \/ ([0-9a-f]{16})$/) ?? [];
       assert.ok(build, `named after the page's path and the build: ${kept.names[0]}`);
       assert.ok(worker.includes(`'${build}'`));
-      for (const file of ['', 'index.js', 'index.wasm', 'manifest.json', 'icon-512.png'])
+      for (const file of ['', 'index.js', 'index.wasm', 'manifest.json', 'icon-512.png', 'icon-maskable-512.png'])
         assert.ok(kept.files.includes(`${origin}/${file}`), `${file} kept`);
 
       server.kill();
