@@ -502,6 +502,7 @@ function touchLayout(page) {
       touchAction: getComputedStyle(document.documentElement).touchAction,
       line: {text: line.textContent, size: parseFloat(getComputedStyle(line).fontSize), ...box(line)},
       answer: diceRace.answer,
+      inputMode: document.getElementById('text').inputMode,
       shift: window.layoutShift,
     };
   });
@@ -539,12 +540,16 @@ function checkTouchLayout(layout, viewport, what) {
   assert.ok(layout.line.size >= 16, `${what}: the line at ${layout.line.size} px`);
   assert.ok(layout.line.bottom <= viewport.height && layout.line.width > 0, `${what}: the line shown`);
   assert.equal(layout.shift, 0, `${what}: nothing moved after the first paint`);
+  // The system's keyboard is there for names only.
+  assert.equal(layout.inputMode, layout.answer === 'name' ? 'text' : 'none', `${what}: the system keyboard`);
 }
 
-// Phones and tablets, upright and on their side.
+// Phones and tablets, upright and on their side, and the least width of the picture, which the
+// keys leave as large as they can: under it upright and on a tablet on its side (one row),
+// beside it on a phone on its side.
 const TouchViewports = [
-  {width: 390, height: 844}, {width: 844, height: 390},
-  {width: 768, height: 1024}, {width: 1024, height: 768},
+  {width: 390, height: 844, picture: 390}, {width: 844, height: 390, picture: 520},
+  {width: 768, height: 1024, picture: 768}, {width: 1024, height: 768, picture: 810},
 ];
 
 async function phoneByTouch(t) {
@@ -552,7 +557,7 @@ async function phoneByTouch(t) {
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
   try {
-    await Promise.all(TouchViewports.map((viewport) =>
+    await Promise.all(TouchViewports.map(({picture, ...viewport}) =>
       t.test(`${viewport.width}x${viewport.height}`, async () => {
         const what = `${viewport.width}x${viewport.height}`;
         const {context, page, errors} = await openPage(
@@ -561,6 +566,7 @@ async function phoneByTouch(t) {
         const first = await touchLayout(page);
         checkTouchLayout(first, viewport, `${what}, the title`);
         const {canvas} = first;
+        assert.ok(canvas.width >= picture - 0.5, `${what}: the picture ${canvas.width} wide`);
         console.log(`# ${what}: the picture ${canvas.width.toFixed(0)}x${canvas.height.toFixed(0)}, ` +
                     `${(100 * canvas.width * canvas.height / viewport.width / viewport.height).toFixed(0)} % of the screen`);
 
@@ -810,6 +816,39 @@ async function evenPixels(t) {
       // Below twice the size the whole factor is 1, and the smooth step is all there is.
       else assert.ok(seen.looseBlends <= (seen.factor >= 2 ? seen.looseSmoothed / 4 : seen.looseSmoothed + 0.01),
                      `${what}: ${seen.looseBlends} loose blends in a thousand`);
+      assert.deepEqual(errors, [], what);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+// Without touch, the help under the picture wraps rather than being cut, at any width and at
+// twice the zoom (a 1280x720 screen at 200 % is 640x360 of CSS pixels).
+async function helpWraps(t) {
+  const {server, origin} = await startServer(pageDir);
+  const browser = await chromium.launch({executablePath: chromiumPath});
+  try {
+    for (const viewport of [{width: 1280, height: 720}, {width: 1024, height: 768},
+                            {width: 640, height: 360}, {width: 360, height: 640}]) {
+      const what = `${viewport.width}x${viewport.height}`;
+      const {context, page, errors} = await openPage(browser, origin, {viewport});
+      await waitForRead(page);
+      const help = await page.evaluate(() => {
+        const element = document.getElementById('help');
+        const r = element.getBoundingClientRect();
+        const parts = Array.from(element.children).filter((c) => c.getClientRects().length > 0)
+                          .map((c) => c.getBoundingClientRect());
+        return {right: r.right, bottom: r.bottom, scroll: element.scrollWidth - element.clientWidth,
+                partsInside: parts.every((p) => p.right <= innerWidth + 0.5 && p.bottom <= innerHeight + 0.5),
+                button: document.getElementById('fullscreen').getBoundingClientRect().height};
+      });
+      assert.ok(help.right <= viewport.width + 0.5 && help.bottom <= viewport.height + 0.5, `${what}: on the screen`);
+      assert.equal(help.scroll, 0, `${what}: nothing cut off`);
+      assert.ok(help.partsInside, `${what}: every part shown`);
+      assert.ok(help.button >= 44, `${what}: the button ${help.button} px high`);
       assert.deepEqual(errors, [], what);
       await context.close();
     }
@@ -1162,6 +1201,7 @@ test('the page in headless Chromium', {concurrency: true, ...browsersPart}, asyn
     t.test('an audio clock that stops', stalledAudioClock),
     t.test('cached per build and per path, first on a slow network', cachedAndOffline),
     t.test('even pixels', evenPixels),
+    t.test('the help wraps', helpWraps),
   ]);
 });
 
