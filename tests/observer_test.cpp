@@ -39,7 +39,7 @@ struct Log final : game::GameObserver {
     void die_stopped(int die, int value) override {
         lines.push_back("die " + std::to_string(die) + " " + std::to_string(value));
     }
-    void entered(bool entered) override { lines.push_back(entered ? "enters" : "stays off"); }
+    void entered(bool entered) override { lines.emplace_back(entered ? "enters" : "stays off"); }
     void reached(int position) override { lines.push_back("at " + std::to_string(position)); }
     void square_acts(game::SquareEffect effect, int to) override {
         static const char* const Names[] = {"rest", "shortcut", "setback"};
@@ -81,7 +81,7 @@ TEST(GameObserver, HearsAWholeGameInTheOrderPlayed) {
         turn(TurnLines(1, "A", 1, 1, 1, round < 9 ? at.c_str() : "won 1 A"));
         if (round < 9) turn(TurnLines(2, "B", 1, 1, 1, at.c_str()));
     }
-    expected.push_back("again?");
+    expected.emplace_back("again?");
     EXPECT_EQ(log.lines, expected);
 }
 
