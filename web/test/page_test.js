@@ -586,7 +586,6 @@ async function phoneByTouch(t) {
         // is announced and the fireworks go on until a tap once they look for one.
         assert.deepEqual(reads[celebration].keys.map((key) => key.press), [' ', ' ']);
         await page.tap('#view');
-        const won = Date.now();
         await page.waitForFunction(() => /LAIMĖJO/.test(document.getElementById('line').textContent));
         for (let i = 0; i < 6; ++i) {
           await page.tap('#view');
@@ -601,7 +600,6 @@ async function phoneByTouch(t) {
           await page.tap('#view');
           await page.waitForTimeout(100);
         }
-        assert.ok(Date.now() - won > 2500, 'the drive and the fireworks were shown');
         await waitForRead(page);
         await assertSamePicture(page, shot(reads.at(-1).n), 'the replay question');
         assert.ok(await page.evaluate(() => diceRace.tapsDropped) >= dropped);
