@@ -549,7 +549,7 @@ function checkTouchLayout(layout, viewport, what) {
 // beside it on a phone on its side.
 const TouchViewports = [
   {width: 390, height: 844, picture: 390}, {width: 844, height: 390, picture: 520},
-  {width: 768, height: 1024, picture: 768}, {width: 1024, height: 768, picture: 810},
+  {width: 768, height: 1024, picture: 768}, {width: 1024, height: 768, picture: 860},
 ];
 
 async function phoneByTouch(t) {
