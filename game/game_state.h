@@ -54,7 +54,7 @@ struct GameState {
     float TitleOffset = 0;
 
     // Told of the questions and of each turn's events; never null.
-    GameObserver* Observer = &NoObserver;
+    GameObserver* Observer = &NoObserver();
 };
 
 } // namespace game

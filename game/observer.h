@@ -41,7 +41,10 @@ class GameObserver {
     virtual void won(int /*player*/, const Text& /*name*/) {}
 };
 
-// The observer a game has when no one listens.
-inline GameObserver NoObserver;
+// The observer a game has when no one listens: it keeps nothing, so one serves every game.
+inline GameObserver& NoObserver() {
+    static GameObserver nobody;
+    return nobody;
+}
 
 } // namespace game
