@@ -3,14 +3,18 @@
 #include "game/program.h"
 #include "game/version.h"
 #include "screen/machine.h"
+#include "window/desktop.h"
 #include "window/sdl_backend.h"
 #include "window/title_icon.h"
 
+// SDL's header, for the system whose programs start elsewhere than main().
+#include <SDL.h>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
 int main(int argc, char** argv) {
+    window::UseStartingConsole();
     // The game takes no command line; --version alone says which game this is.
     if (argc > 1) {
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -1,6 +1,7 @@
 #include "window/sdl_backend.h"
 
 #include "screen/key_queue.h"
+#include "window/desktop.h"
 #include "window/events.h"
 #include "window/speaker.h"
 #include "window/video.h"
@@ -28,15 +29,12 @@ double Now() {
 
 } // namespace
 
-// The window's parts, torn down in the reverse order: the speaker, the pump, the picture, the
-// window, and SDL last.
+// The window's parts, torn down in the reverse order: the speaker, the pump, the picture, and
+// the window with SDL last.
 struct SdlBackend::Impl {
-    struct Sdl {
-        ~Sdl() { SDL_Quit(); }
-    } sdl;
     struct Window {
         SDL_Window* handle;
-        ~Window() { SDL_DestroyWindow(handle); }
+        ~Window() { CloseWindow(handle); }
     } window;
     std::unique_ptr<Video> video;
     EventPump events;
@@ -144,8 +142,7 @@ void SdlBackend::sleep_until(double when) {
 double SdlBackend::time_of_day() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = LocalTime(t);
     const auto centis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000 / 10;

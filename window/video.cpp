@@ -1,6 +1,7 @@
 #include "window/video.h"
 
 #include "screen/screen.h"
+#include "window/desktop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +36,9 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
     const unsigned char* text = get_string ? get_string(GlRenderer) : nullptr;
     if (!text) return false;
     const std::string_view gl = reinterpret_cast<const char*>(text);
-    for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    // GDI Generic: the OpenGL 1.1 that Windows has of its own where no driver brings one.
+    for (const std::string_view soft :
+         {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic"})
         if (gl.find(soft) != std::string_view::npos) return true;
     return false;
 }
@@ -43,9 +46,10 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
 } // namespace
 
 std::unique_ptr<Video> Video::open(SDL_Window* window) {
+    PreferRenderer();
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer && DrawsOnTheProcessor(renderer)) {
+    if (renderer && (DrawsOnTheProcessor(renderer) || !KeepRenderer(renderer))) {
         // Scaled here into the window's surface: the display's own memory, no renderer between.
         SDL_DestroyRenderer(renderer);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

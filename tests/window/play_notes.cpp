@@ -3,6 +3,8 @@
 #include "screen/machine.h"
 #include "window/sdl_backend.h"
 
+// SDL's header, for the system whose programs start elsewhere than main().
+#include <SDL.h>
 #include <cstdio>
 #include <memory>
 
