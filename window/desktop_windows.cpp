@@ -51,9 +51,9 @@ void UseStartingConsole() {
     if (!has(STD_ERROR_HANDLE)) (void)std::freopen("CONOUT$", "w", stderr);
 }
 
-void CloseWindow(SDL_Window* window) {
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-}
+// The window is left for the process's end to take away with everything else, at once: closed
+// here, a window that was shown waits for a window manager to confirm it is gone, two seconds
+// where none runs (wine in a bare X server, say). Nothing of it is wanted after the game.
+void CloseWindow(SDL_Window*) {}
 
 } // namespace window
