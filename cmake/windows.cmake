@@ -12,10 +12,21 @@ set(PKG_CONFIG_ARGN --static)
 set(ENV{PKG_CONFIG_LIBDIR} "${CMAKE_PREFIX_PATH}/lib/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 
-# The unit tests that drive the runner through a POSIX shell, pipes and signals. Under wine the
+# The unit tests that drive the runner through a POSIX shell, pipes and signals (those that
+# include POSIX headers or the runner tests' support for them) are left out. Under wine the
 # runner is checked from outside instead: its outputs against the native runner's, CRLF and
 # piped scripts, file names and replaced outputs (tools/windows-test.sh).
-set(WINDOWS_EXCLUDED_TESTS ".*/(runner_(options|outputs|script|signals)|wav)_test\\.cpp$")
+function(windows_unit_tests sources_var)
+  set(kept)
+  foreach(source ${${sources_var}})
+    file(STRINGS ${source} posix REGEX
+         "^#include [<\"](unistd\\.h|sys/[a-z]+\\.h|csignal|tests/runner_support\\.h)[>\"]")
+    if(NOT posix)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
 
 # Nothing built here runs during the build: the tests are listed when they run, under wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
