@@ -35,17 +35,23 @@ set(WINDOWS_OUT ${CMAKE_BINARY_DIR}/windows)
 file(MAKE_DIRECTORY ${WINDOWS_OUT})
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# The title car as an icon (256 to 16 pixels), drawn by the native build's icon_png.
+# The title car as an icon (256 to 16 pixels), drawn by the build machine's icon_png.
 function(windows_icon out)
   set(pngs)
   foreach(size 256 64 48 32 24 16)
     set(png ${WINDOWS_OUT}/icon-${size}.png)
-    add_custom_command(OUTPUT ${png} COMMAND icon_png ${png} ${size} DEPENDS icon_png VERBATIM)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${DICE_RACE_TOOL_icon_png} ${png} ${size}
+      DEPENDS ${DICE_RACE_TOOL_icon_png} VERBATIM)
     list(APPEND pngs ${png})
   endforeach()
   add_custom_command(OUTPUT ${out}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/windows-ico.py ${out} ${pngs}
     DEPENDS ${pngs} ${CMAKE_SOURCE_DIR}/tools/windows-ico.py VERBATIM)
+  add_custom_target(windows_icon DEPENDS ${out})
+  if(DICE_RACE_HOST_TOOLS_TARGET)
+    add_dependencies(windows_icon ${DICE_RACE_HOST_TOOLS_TARGET})
+  endif()
 endfunction()
 
 # The icon, version and manifest of a program, as a resource linked into it.
@@ -59,6 +65,7 @@ function(windows_resources target description)
   set_source_files_properties(${WINDOWS_OUT}/${target}.rc PROPERTIES
                               OBJECT_DEPENDS "${ICON};${MANIFEST}")
   target_sources(${target} PRIVATE ${WINDOWS_OUT}/${target}.rc)
+  add_dependencies(${target} windows_icon)
 endfunction()
 
 # Called once the programs are defined: their resources, the zip and the installer.

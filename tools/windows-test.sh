@@ -11,11 +11,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${DICE_RACE_WINDOWS_BUILD:-build-windows}")
 cross=$build/cross
-host=$build/host
 work=$build/test
 exe_game=$cross/dice-race.exe
 exe_replay=$cross/dice-race-replay.exe
-native_replay=$host/dice-race-replay
+native_replay=$cross/host-tools/dice-race-replay
 version=$(sed -n 's/^project(dice-race VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=$build/dice-race-$version-windows-x64-setup.exe
 for f in "$exe_game" "$exe_replay" "$native_replay" "$setup"; do

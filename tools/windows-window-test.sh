@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${DICE_RACE_WINDOWS_BUILD:-build-windows}")
 cross=$build/cross
 work=${DICE_RACE_WINDOWS_WORK:-$build/test}
-native_replay=$build/host/dice-race-replay
+native_replay=$cross/host-tools/dice-race-replay
 
 # The programs as the tests start them: wine in the same process, so that the process the test
 # watches (its windows, its processor time, its stop and go) is the Windows program's. The tests

@@ -13,7 +13,6 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 build=$(realpath -m "${DICE_RACE_WINDOWS_BUILD:-build-windows}")
-host=$build/host
 cross=$build/cross
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/dice-race
 triple=x86_64-w64-mingw32
@@ -130,20 +129,11 @@ build_dependencies() {
     rm -rf "$src"
     echo "== windows: dependencies built into $prefix"
 }
-# The generators (code-page table, glyphs, icon) run on this machine: a native build makes them
-# and the cross build takes their output.
-build_host_tools() {
-    step "the generators, built for this machine"
-    quiet host-configure cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DDICE_RACE_WINDOW=OFF -DDICE_RACE_TESTS=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_WEB=OFF
-    quiet host-build cmake --build "$host" -j"$jobs" --target generated_sources icon_png dice-race-replay
-}
-
 build_cross() {
     step "dice-race.exe and dice-race-replay.exe"
     quiet cross-configure cross_cmake -S . -B "$cross" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DDICE_RACE_WERROR=ON -DDICE_RACE_WEB=OFF -DDICE_RACE_BENCH=OFF \
-        -DDICE_RACE_HOST_BUILD="$host" -DCMAKE_INSTALL_PREFIX=/
+        -DCMAKE_INSTALL_PREFIX=/
     quiet cross-build cmake --build "$cross" -j"$jobs"
 }
 
@@ -161,7 +151,6 @@ make_packages() {
 
 install_packages
 build_dependencies
-build_host_tools
 build_cross
 make_packages
 case "${1:-}" in
