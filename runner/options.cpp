@@ -2,6 +2,7 @@
 
 #include "game/version.h"
 #include "runner/file_identity.h"
+#include "runner/file_names.h"
 #include "runner/key_script.h"
 #include "runner/messages.h"
 #include "runner/numbers.h"
@@ -72,7 +73,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
     if (keys && *keys == "-")
         input = Input{"--keys standard input", std::nullopt, IdentityOfDescriptor(standard_input)};
     else if (keys)
-        input = Input{"--keys " + Quoted(*keys), *keys, IdentityOf(*keys)};
+        input = Input{"--keys " + Quoted(*keys), *keys, IdentityOf(PathOf(*keys))};
     const Output outputs[] = {{"--trace", trace}, {"--final", final_picture}, {"--wav", wav}};
     if (!CheckOutputsApart(outputs, shots, input, message)) return CommandLine::Bad;
 
@@ -106,10 +107,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, int standard_inp
         return CommandLine::Bad;
     }
 
-    settings.trace = trace;
-    settings.shots = shots;
-    settings.final_picture = final_picture;
-    settings.wav = wav;
+    const auto path_of = [](const std::optional<std::string>& name) {
+        return name ? std::optional(PathOf(*name)) : std::nullopt;
+    };
+    settings.trace = path_of(trace);
+    settings.shots = path_of(shots);
+    settings.final_picture = path_of(final_picture);
+    settings.wav = path_of(wav);
     return CommandLine::Run;
 }
 

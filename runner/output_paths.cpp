@@ -1,5 +1,6 @@
 #include "runner/output_paths.h"
 
+#include "runner/file_names.h"
 #include "runner/messages.h"
 #include "runner/output_file.h"
 
@@ -19,7 +20,7 @@ bool IsDirectory(const fs::path& path) {
 
 // A path without the separators it may end in ("a/b/" is the folder "a/b").
 fs::path WithoutTrailingSlash(const std::string& path) {
-    fs::path trimmed(path);
+    fs::path trimmed = PathOf(path);
     while (!trimmed.has_filename() && trimmed.has_relative_path())
         trimmed = trimmed.parent_path();
     return trimmed;
@@ -30,13 +31,13 @@ fs::path Resolved(const std::string& path) {
     std::error_code failed;
     fs::path resolved = fs::weakly_canonical(fs::absolute(WithoutTrailingSlash(path)), failed);
     if (failed) resolved = fs::absolute(WithoutTrailingSlash(path), failed).lexically_normal();
-    return WithoutTrailingSlash(resolved.string());
+    return WithoutTrailingSlash(NameOf(resolved));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
     if (Resolved(a) == Resolved(b)) return true;
     std::error_code failed;
-    return fs::equivalent(a, b, failed) && !failed; // hard links to one file
+    return fs::equivalent(PathOf(a), PathOf(b), failed) && !failed; // hard links to one file
 }
 
 bool Inside(const fs::path& path, const fs::path& folder) {
@@ -47,7 +48,7 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 } // namespace
 
 bool CheckOutputFile(const std::string& option, const std::string& path, std::string& error) {
-    const fs::path target(path);
+    const fs::path target = PathOf(path);
     if (path.empty() || !target.has_filename() || IsDirectory(target)) {
         error = option + ": not a file name: " + Quoted(path);
         return false;
@@ -93,7 +94,7 @@ bool CheckOutputsApart(std::span<const Output> outputs, const std::optional<std:
             error = shown + " lies in the pictures' folder, --shots " + Quoted(*shots);
             return false;
         }
-        if (ordinary_input && IdentityOf(path) == input->identity) {
+        if (ordinary_input && IdentityOf(PathOf(path)) == input->identity) {
             error = shown + " is the key script, " + input->shown;
             return false;
         }
