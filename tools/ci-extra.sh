@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI beyond ./dev test: the whole test suite under the address and undefined-behaviour
 # sanitizers, every fuzz harness for a bounded time, a thousand random games, clang-tidy and
-# cppcheck, the Debian package with its checks, and a distribution's package built in a clean
-# chroot (tools/distro-check.sh). Any finding fails.
+# cppcheck, the Debian package with its checks, a distribution's package built in a clean
+# chroot (tools/distro-check.sh), and the Windows programs under wine. Any finding fails.
 #
 #   tools/ci-extra.sh                      (FUZZ_SECONDS=45 SOAK_GAMES=1000 by default)
 set -euo pipefail
@@ -39,5 +39,8 @@ tools/package.sh check
 
 step "a distribution's package, in a clean Debian 12 chroot without network or display"
 tools/distro-check.sh
+
+step "the Windows programs, cross-built and tested under wine"
+tools/windows.sh test
 
 step "all clean"
