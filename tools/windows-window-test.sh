@@ -42,7 +42,9 @@ run() {
     wineserver -w >/dev/null 2>&1
     out=$(cd tests/window && timeout 300 python3 "$script" "$case" --game "$bin/dice-race" \
         --replay "$native_replay" --play "$bin/play_notes" 2>&1) || status=$?
-    local last=${out##*$'\n'}
+    # The case's own last line, not wine's words about the X server the case took away.
+    local last
+    last=$(grep -v '^X connection to ' <<<"$out" | tail -n 1)
     case $status in
     0) echo "passed: window $case: $last"; passed=$((passed + 1)) ;;
     77) echo "skipped: window $case: $last"; skipped=$((skipped + 1)) ;;
@@ -97,5 +99,42 @@ finally:
 EOF
 ) && { echo "passed: window title and icon: ${icon_check##*$'\n'}"; passed=$((passed + 1)); } ||
     { echo "FAILED: window title and icon: ${icon_check##*$'\n'}"; failed=$((failed + 1)); }
+
+# How long from the start to the first picture on the screen (the title's first frame), with
+# wine's desktop already up, as on a Windows machine; within ten seconds.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+first=$(cd tests/window && timeout 60 python3 - "$bin/dice-race" <<'EOF' 2>&1
+import subprocess, sys, time
+import window_test as wt
+display = wt.Display()
+try:
+    # wine's desktop started first, as the system's is before any program.
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=display.env(), timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start = time.monotonic()
+    process = subprocess.Popen([sys.argv[1]], env=display.env(SDL_AUDIODRIVER="dummy"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        game = wt.Game.__new__(wt.Game)
+        game.display, game.process = display, process
+        game.window = wt.find_window(display, process.pid)
+        while time.monotonic() - start < 10:
+            try:
+                shot = game.screenshot()
+            except subprocess.CalledProcessError:
+                continue  # the window made anew under the search
+            if shot.rgb.strip(b"\0"):
+                print(f"{time.monotonic() - start:.2f} s")
+                sys.exit(0)
+        sys.exit("no picture within 10 s")
+    finally:
+        process.kill()
+        process.wait()
+finally:
+    display.close()
+EOF
+) && { echo "passed: window first picture: ${first##*$'\n'} after the start"; passed=$((passed + 1)); } ||
+    { echo "FAILED: window first picture: ${first##*$'\n'}"; failed=$((failed + 1)); }
 
 printf 'passed=%s\nfailed=%s\nskipped=%s\n' "$passed" "$failed" "$skipped" >"$work/window-counts"
