@@ -33,6 +33,7 @@ for program in dice-race play_notes; do
     chmod +x "$bin/$program"
 done
 
+wine_prefix=$WINEPREFIX
 passed=0 failed=0 skipped=0
 run() {
     local script=$1 case=$2 out status=0
@@ -52,9 +53,47 @@ run() {
     esac
 }
 
-for case in pictures_setup pictures_board resized ctrl_letters fullscreen close_in_title \
-    close_at_question close_in_line_input close_during_play toggle_storm_close cpu_waiting \
-    speaker no_speaker; do
+# Cases that measure no time run side by side, in lanes of their own, each with its own copy
+# of wine's folder: a lane starts its wine anew for every case without ending another's.
+# The measures of time (the processor's share, how long a tune takes, the first picture) run
+# afterwards, alone.
+lanes=${DICE_RACE_WINDOWS_LANES:-3}
+side_by_side=(
+    "window_test.py pictures_setup" "window_test.py pictures_board" "window_test.py resized"
+    "window_test.py ctrl_letters" "window_test.py fullscreen" "window_test.py close_in_title"
+    "window_test.py close_at_question" "window_test.py close_in_line_input"
+    "window_test.py close_during_play" "window_test.py toggle_storm_close"
+    "window_test.py no_speaker" "fault_test.py no_sound_in_game" "fault_test.py sound_fails"
+    "fault_test.py flood"
+    # The texture path (a renderer the player chose), with SDL's software renderer.
+    "SDL_RENDER_DRIVER=software window_test.py pictures_board"
+)
+for ((lane = 0; lane < lanes; lane++)); do
+    (
+        export WINEPREFIX=$work/wine-lane-$lane
+        rm -rf "$WINEPREFIX"
+        cp -a "$wine_prefix" "$WINEPREFIX"
+        for ((i = lane; i < ${#side_by_side[@]}; i += lanes)); do
+            read -r -a words <<<"${side_by_side[i]}"
+            env "${words[@]:0:${#words[@]}-2}" bash -c "$(declare -f run); $(declare -p bin native_replay); run ${words[*]: -2}" >"$work/lane-$lane-$i.log"
+        done
+        wineserver -k >/dev/null 2>&1
+        rm -rf "$WINEPREFIX"
+    ) &
+done
+wait
+for ((i = 0; i < ${#side_by_side[@]}; i++)); do
+    line=$(cat "$work"/lane-*-"$i".log 2>/dev/null)
+    [ -n "$line" ] || line="FAILED: window ${side_by_side[i]}: the case did not run"
+    echo "$line"
+    case $line in
+    passed:*) passed=$((passed + 1)) ;;
+    skipped:*) skipped=$((skipped + 1)) ;;
+    *) failed=$((failed + 1)) ;;
+    esac
+done
+
+for case in cpu_waiting speaker; do
     run window_test.py "$case"
 done
 # The processor time of an animation is the game's and wine's own drawing for it, about twice
@@ -62,11 +101,6 @@ done
 # (Direct3D without a graphics card costs 60% of a core and more).
 for case in cpu_animation cpu_dice; do
     DICE_RACE_TEST_TIME_SCALE=2 run window_test.py "$case"
-done
-# The texture path (a renderer the player chose) with SDL's software renderer.
-SDL_RENDER_DRIVER=software run window_test.py pictures_board
-for case in no_sound_in_game sound_fails flood; do
-    run fault_test.py "$case"
 done
 
 # The title bar names the game, and the window has the car for its icon.
