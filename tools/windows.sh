@@ -11,11 +11,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+case "${1:-}" in
+"" | test) ;;
+*)
+    echo "tools/windows.sh: unknown command '$1' (none, or test)" >&2
+    exit 2
+    ;;
+esac
 
 build=$(realpath -m "${DICE_RACE_WINDOWS_BUILD:-build-windows}")
 cross=$build/cross
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/dice-race
-triple=x86_64-w64-mingw32
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 sdl_version=2.26.5
 png_version=1.6.39
@@ -44,7 +50,8 @@ sudo=""
 
 install_packages() {
     local wanted missing=()
-    mapfile -t wanted < <(grep -v '^\s*#' packaging/windows/debian-packages.txt | grep -v '^\s*$')
+    mapfile -t wanted < <(cat debian-packages-play.txt packaging/windows/debian-packages.txt |
+        grep -v '^\s*#' | grep -v '^\s*$')
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$p")
@@ -99,7 +106,9 @@ build_dependencies() {
     local sdl_dir png_dir
     sdl_dir=$(find "$src" -maxdepth 1 -type d -name "libsdl2-$sdl_version*" | head -n 1)
     png_dir=$(find "$src" -maxdepth 1 -type d -name "libpng1.6-$png_version*" | head -n 1)
-    [ -n "$sdl_dir" ] && [ -n "$png_dir" ] || fail "apt-get source gave no SDL2 $sdl_version or libpng $png_version"
+    if [ -z "$sdl_dir" ] || [ -z "$png_dir" ]; then
+        fail "apt-get source gave no SDL2 $sdl_version or libpng $png_version"
+    fi
 
     step "building SDL2 $sdl_version for Windows (a minute on two cores)"
     quiet sdl2-configure cross_cmake -S "$sdl_dir" -B "$src/sdl-build" -DSDL_SHARED=OFF \
@@ -132,8 +141,7 @@ build_dependencies() {
 build_cross() {
     step "dice-race.exe and dice-race-replay.exe"
     quiet cross-configure cross_cmake -S . -B "$cross" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDICE_RACE_WERROR=ON -DDICE_RACE_WEB=OFF -DDICE_RACE_BENCH=OFF \
-        -DCMAKE_INSTALL_PREFIX=/
+        -DDICE_RACE_WERROR=ON -DDICE_RACE_WEB=OFF -DDICE_RACE_BENCH=OFF -DDICE_RACE_TESTS=ON
     quiet cross-build cmake --build "$cross" -j"$jobs"
 }
 
@@ -153,9 +161,7 @@ install_packages
 build_dependencies
 build_cross
 make_packages
-case "${1:-}" in
-"") ;;
-test) DICE_RACE_WINDOWS_BUILD=$build tools/windows-test.sh ;;
-*) fail "unknown command '$1' (none, or test)" ;;
-esac
+if [ "${1:-}" = test ]; then
+    DICE_RACE_WINDOWS_BUILD=$build tools/windows-test.sh
+fi
 step "done"
