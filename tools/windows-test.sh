@@ -173,6 +173,28 @@ test_runner() {
         fail "runner: replacing an output: $(ls -A "$dir" | tr '\n' ' ')"
     fi
 
+    # A file with two names is written in place, so that both show what was written.
+    dir=$work/runner-links
+    mkdir -p "$dir"
+    printf 'old\n' >"$dir/one.jsonl"
+    ln "$dir/one.jsonl" "$dir/two.jsonl"
+    if (cd "$dir" && w "$exe_replay" --type "$setup_only" --trace one.jsonl 2>/dev/null) &&
+        [ "$(head -c 1 "$dir/two.jsonl")" = "{" ] && cmp -s "$dir/one.jsonl" "$dir/two.jsonl"; then
+        pass "runner: a file with two names shows the new trace under both"
+    else
+        fail "runner: a file with two names: the other name kept $(head -c 20 "$dir/two.jsonl")"
+    fi
+
+    # NUL, the system's device, is written in place: nothing is made beside it.
+    dir=$work/runner-device
+    mkdir -p "$dir"
+    if (cd "$dir" && w "$exe_replay" --type "$setup_only" --trace NUL 2>stderr) &&
+        [ "$(ls -A "$dir")" = stderr ] && [ ! -s "$dir/stderr" ]; then
+        pass "runner: an output to NUL is written in place, nothing made beside it"
+    else
+        fail "runner: an output to NUL: $(ls -A "$dir" | tr '\n' ' ') $(cat "$dir/stderr")"
+    fi
+
     # --version: one line, from both programs; the game's from a windowed program.
     for exe in "$exe_replay" "$exe_game"; do
         out=$(w "$exe" --version 2>&1 | tr -d '\r')
