@@ -5,7 +5,7 @@
 #
 # One line a step: "passed", "FAILED" (with what differed), or "skipped:" and why. The last line
 # counts them; any failure makes the status 1. DICE_RACE_WINDOWS_PARTS picks parts (default
-# "unit runner window installer").
+# "resources unit runner window installer").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,7 +21,7 @@ for f in "$exe_game" "$exe_replay" "$native_replay" "$setup"; do
     [ -f "$f" ] || { echo "tools/windows-test.sh: $f is missing: run tools/windows.sh first" >&2; exit 1; }
 done
 
-parts=" ${DICE_RACE_WINDOWS_PARTS:-unit runner window installer} "
+parts=" ${DICE_RACE_WINDOWS_PARTS:-resources unit runner window installer} "
 part() { [[ $parts == *" $1 "* ]]; }
 passed=0 failed=0 skipped=0
 pass() { echo "passed: $1"; passed=$((passed + 1)); }
@@ -68,6 +68,39 @@ test_unit() {
         fail "unit tests (see $work/unit.log)"
         grep -E '^\[  FAILED  \]' "$work/unit.log" | head -n 20
     fi
+}
+
+# --- what the programs carry: the car icon at 256 to 16 pixels, the version in the game's
+# own letters, and the manifest
+test_resources() {
+    local exe why
+    for exe in "$exe_game" "$exe_replay"; do
+        if why=$(python3 - "$exe" "$version" <<'EOF' 2>&1
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+sizes, at = set(), data.find(b"\x89PNG\r\n\x1a\n")
+while at >= 0:
+    sizes.add(struct.unpack(">I", data[at + 16:at + 20])[0])
+    at = data.find(b"\x89PNG\r\n\x1a\n", at + 1)
+sizes = sorted(sizes)
+wanted = [16, 24, 32, 48, 64, 256]
+if not set(wanted) <= set(sizes):
+    sys.exit(f"icons of {sizes} pixels, not {wanted}")
+for text in ("LENKTYNĖS", sys.argv[2]):
+    if text.encode("utf-16-le") not in data:
+        sys.exit(f"no version resource naming {text}")
+for line in (b"<activeCodePage", b">UTF-8</activeCodePage>", b"PerMonitorV2",
+             b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
+    if line not in data:
+        sys.exit(f"the manifest lacks {line.decode()}")
+print("ok")
+EOF
+        ); then
+            pass "$(basename "$exe"): the car icon, the version LENKTYNĖS $version and the manifest"
+        else
+            fail "$(basename "$exe"): $why"
+        fi
+    done
 }
 
 # --- the runner: the same files as the native runner's ----------------------------------------
@@ -294,7 +327,7 @@ EOF
     fi
 }
 
-for name in unit runner window installer; do
+for name in resources unit runner window installer; do
     if part "$name"; then "test_$name"; else skip "the $name tests (not asked for)"; fi
 done
 
