@@ -24,8 +24,11 @@ std::tm LocalTime(std::time_t t);
 // Before anything is printed: a program started from a console writes to it.
 void UseStartingConsole();
 
-// The window's end, when the game is over: the window and SDL closed, in whatever way does
-// not keep the player waiting.
+// The window's end, when the game is over: the window closed, in whatever way does not keep
+// the player waiting.
 void CloseWindow(SDL_Window* window);
+// SDL's end, after the window's: all of it, or all but its sound where a sound device would
+// not let go (closing it would wait on the device for ever).
+void QuitSdl(bool leave_sound);
 
 } // namespace window

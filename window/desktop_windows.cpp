@@ -56,4 +56,7 @@ void UseStartingConsole() {
 // where none runs (wine in a bare X server, say). Nothing of it is wanted after the game.
 void CloseWindow(SDL_Window*) {}
 
+// As the window, SDL is left for the process's end: its video's end would close the window.
+void QuitSdl(bool) {}
+
 } // namespace window

@@ -57,7 +57,13 @@ void UseStartingConsole() {}
 
 void CloseWindow(SDL_Window* window) {
     SDL_DestroyWindow(window);
-    SDL_Quit();
+}
+
+void QuitSdl(bool leave_sound) {
+    if (leave_sound)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    else
+        SDL_Quit();
 }
 
 } // namespace window

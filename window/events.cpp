@@ -3,12 +3,55 @@
 #include "screen/backend.h"
 #include "screen/text/cp775.h"
 #include "screen/text/encoding.h"
+#include "window/end_signals.h"
 #include "window/keys.h"
 #include "window/video.h"
 
 #include <algorithm>
+#include <array>
 
 namespace window {
+
+namespace {
+// A signal is seen at the latest this long after it came.
+constexpr std::uint64_t LongestUnpumpedMs = 100;
+// Keys taken in at one look: what the type-ahead can hold, and so no more than SDL's queue,
+// with the events it makes of each, can.
+constexpr int KeyRoom = static_cast<int>(screen::KeyQueue::Capacity);
+} // namespace
+
+EventPump::EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
+    : video_(video), type_(std::move(type)), x_(XConnection::open(window)) {
+    SDL_SetEventFilter(Sift, this);
+}
+
+EventPump::~EventPump() {
+    SDL_SetEventFilter(nullptr, nullptr);
+}
+
+int EventPump::Sift(void* data, SDL_Event* event) {
+    auto& pump = *static_cast<EventPump*>(data);
+    switch (event->type) {
+    case SDL_QUIT:
+        pump.quit_ = true;
+        return 0;
+    case SDL_KEYDOWN:
+        // SDL's pump, once it reads a flood of keys itself (it was running when the process
+        // was stopped), would read on to the flood's end at a cost that grows with its square.
+        if (pump.x_ && ++pump.pumped_keys_ > KeyRoom && pump.x_->drop_waiting_keys())
+            pump.quit_ = true;
+        return 1;
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void EventPump::end_if_asked() const {
+    if (quit_ || EndSignalled()) throw screen::ProgramEnd{screen::ProgramEnd::Why::WindowClosed};
+}
 
 void EventPump::type_text(std::string_view utf8) {
     while (!utf8.empty()) {
@@ -66,22 +109,36 @@ void EventPump::handle(const SDL_Event& event) {
     }
 }
 
-namespace {
-// A signal is seen at the latest this long after it came.
-constexpr std::uint64_t LongestUnpumpedMs = 100;
-} // namespace
-
 bool EventPump::worth_pumping() {
     if (!x_ || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->events_waiting()) return true;
     return SDL_GetTicks64() - last_pump_ms_ >= LongestUnpumpedMs;
 }
 
 void EventPump::handle_pending() {
+    end_if_asked();
     if (!worth_pumping()) return;
     last_pump_ms_ = SDL_GetTicks64();
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        handle(event);
+    if (x_) {
+        const XConnection::Arrivals arrivals = x_->sort_arrivals(KeyRoom);
+        if (arrivals.close) quit_ = true;
+        end_if_asked();
+        // SDL's pump reads on to the end of what the server holds, however long: it is left
+        // what waits once the sorting has caught up.
+        if (!arrivals.all_read) return;
+    }
+    // One pump, then what it queued: pumping again at each event would read the display anew
+    // each time, and with keys coming in as fast as they are taken, never reach the end.
+    pumped_keys_ = 0;
+    SDL_PumpEvents();
+    std::array<SDL_Event, 64> batch;
+    for (;;) {
+        end_if_asked();
+        const int count = SDL_PeepEvents(batch.data(), static_cast<int>(batch.size()), SDL_GETEVENT,
+                                         SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (count <= 0) return;
+        for (int i = 0; i < count; ++i)
+            handle(batch[static_cast<std::size_t>(i)]);
+    }
 }
 
 void EventPump::wait(int ms) {
@@ -91,6 +148,7 @@ void EventPump::wait(int ms) {
             handle(event);
             handle_pending();
         }
+        end_if_asked();
         return;
     }
     const auto unpumped = SDL_GetTicks64() - last_pump_ms_;

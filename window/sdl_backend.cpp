@@ -2,16 +2,20 @@
 
 #include "screen/key_queue.h"
 #include "window/desktop.h"
+#include "window/end_signals.h"
 #include "window/events.h"
 #include "window/speaker.h"
 #include "window/video.h"
 #include "window/window_open.h"
+#include "window/window_title.h"
 #include "window/x11.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace window {
@@ -32,6 +36,18 @@ double Now() {
 // The window's parts, torn down in the reverse order: the speaker, the pump, the picture, and
 // the window with SDL last.
 struct SdlBackend::Impl {
+    struct Sdl {
+        bool audio_stuck = false; // a sound device did not let go: SDL's audio is left open
+        ~Sdl() {
+            QuitSdl(audio_stuck);
+            if (!audio_stuck) return;
+            // The run ends here: at the program's normal exit the C library would flush every
+            // open stream, the device's own among them, which takes nothing any more.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(0);
+        }
+    } sdl;
     struct Window {
         SDL_Window* handle;
         ~Window() { CloseWindow(handle); }
@@ -42,6 +58,9 @@ struct SdlBackend::Impl {
 
     Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
         : window{w}, video(std::move(v)), events(w, *video, std::move(type)) {}
+    ~Impl() { sdl.audio_stuck = !speaker.close(); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // Sleeps on events for at most `seconds` and handles what arrived.
     void wait_events(double seconds) {
@@ -72,6 +91,7 @@ struct SdlBackend::Impl {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::open() {
+    CatchEndSignals();
     SDL_Window* window = OpenWindow();
     if (!window) return nullptr;
     auto video = Video::open(window);
@@ -80,6 +100,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open() {
         SDL_Quit();
         return nullptr;
     }
+    WriteReadableTitle(window, WindowTitle);
     SDL_ShowWindow(window);
     EndOnLostDisplay(window);
     SDL_StartTextInput();

@@ -2,12 +2,44 @@
 
 #include "screen/backend.h"
 
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 namespace window {
 
+namespace {
+// A device that takes no sample for this long, with sound queued, has stopped: a healthy one
+// takes a buffer every 23 ms.
+constexpr std::uint64_t StalledMs = 1000;
+// How long closing may wait for the device's thread.
+constexpr auto CloseWait = std::chrono::milliseconds(300);
+} // namespace
+
 Speaker::~Speaker() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    close();
+}
+
+bool Speaker::close() {
+    if (!device_) return true;
+    const SDL_AudioDeviceID device = device_;
+    device_ = 0;
+    if (stalled_) return false;
+    // The game's one other thread, for its last moment: SDL closes a device by waiting for the
+    // device's thread, and a device that stopped answering since the last look holds it.
+    std::promise<void> closed;
+    auto done = closed.get_future();
+    std::thread closer([device, closed = std::move(closed)]() mutable {
+        SDL_CloseAudioDevice(device);
+        closed.set_value();
+    });
+    if (done.wait_for(CloseWait) == std::future_status::ready) {
+        closer.join();
+        return true;
+    }
+    closer.detach(); // ends with the process
+    return false;
 }
 
 namespace {
@@ -51,19 +83,32 @@ void Speaker::open() {
     std::fprintf(stderr, "dice-race: no sound (%s); playing silently\n", SDL_GetError());
 }
 
-// A device that stops working mid-game is given up quietly.
+// A device that stops working mid-game is given up quietly; one that stops taking samples, with
+// a line, as its notes would otherwise wait for it for ever.
 bool Speaker::working() {
-    if (device_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
-        SDL_CloseAudioDevice(device_);
+    if (!device_ || stalled_) return false;
+    if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        SDL_CloseAudioDevice(device_); // its thread has ended
         device_ = 0;
+        return false;
     }
-    return device_ != 0;
+    const std::uint32_t queued = SDL_GetQueuedAudioSize(device_);
+    const std::uint64_t now = SDL_GetTicks64();
+    if (queued == 0 || queued < last_queued_) moved_ms_ = now;
+    last_queued_ = queued;
+    if (now - moved_ms_ < StalledMs) return true;
+    stalled_ = true;
+    std::fputs("dice-race: the sound device stopped taking sound; playing silently\n", stderr);
+    return false;
 }
 
 bool Speaker::queue(std::span<const std::int16_t> samples) {
     if (!tried_) open();
-    return working() &&
-           SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes())) == 0;
+    if (!working() ||
+        SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes())) != 0)
+        return false;
+    last_queued_ = SDL_GetQueuedAudioSize(device_);
+    return true;
 }
 
 double Speaker::queued_seconds() {

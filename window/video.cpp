@@ -43,33 +43,61 @@ bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
+bool DrawsOnWindowSurface(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && std::string_view(info.name) == "software";
+}
+
 } // namespace
 
 std::unique_ptr<Video> Video::open(SDL_Window* window) {
     PreferRenderer();
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer && (DrawsOnTheProcessor(renderer) || !KeepRenderer(renderer))) {
+    // Where the display itself tells that OpenGL could only be drawn on the processor, no
+    // OpenGL is tried: a context costs a software driver hundreds of megabytes of address
+    // space, and where it cannot have them it crashes instead of failing.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool on_processor = !(chosen && *chosen) && WithoutDirectRendering(window);
+    SDL_Renderer* renderer = nullptr;
+    if (!on_processor) {
+        // A driver that cannot make a context may say so in an X error, which would end the
+        // program: the renderer's failure tells as much.
+        const XErrorsAside aside(window);
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        on_processor = !renderer || DrawsOnTheProcessor(renderer) || !KeepRenderer(renderer);
+    }
+    std::unique_ptr<XPicture> x_picture;
+    if (renderer && !on_processor && DrawsOnWindowSurface(renderer)) {
+        // SDL's software renderer draws on the window's surface, which shares memory with the
+        // server unchecked: where that is not safe, the picture is scaled here and sent.
+        x_picture = XPicture::open(window);
+        on_processor = x_picture && x_picture->surface_shares_unproven();
+    }
+    if (on_processor) {
         // Scaled here into the window's surface: the display's own memory, no renderer between.
-        SDL_DestroyRenderer(renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        auto x_picture = XPicture::open(window);
-        if (x_picture || SDL_GetWindowSurface(window))
-            return std::unique_ptr<Video>(new Video(window, nullptr, std::move(x_picture)));
+        if (renderer) SDL_DestroyRenderer(renderer);
         renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!x_picture) x_picture = XPicture::open(window);
+        const bool surface = !x_picture || !x_picture->surface_shares_unproven();
+        if (x_picture || SDL_GetWindowSurface(window))
+            return std::unique_ptr<Video>(
+                new Video(window, nullptr, std::move(x_picture), surface));
     }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         std::fprintf(stderr, "dice-race: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Video>(new Video(window, renderer, nullptr));
+    return std::unique_ptr<Video>(new Video(window, renderer, nullptr, true));
 }
 
-Video::Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture)
+Video::Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture,
+             bool surface_allowed)
     : window_(window), renderer_(renderer),
       targets_(renderer && SDL_RenderTargetSupported(renderer) == SDL_TRUE),
-      on_processor_(renderer == nullptr), x_picture_(std::move(x_picture)) {
+      on_processor_(renderer == nullptr), x_picture_(std::move(x_picture)),
+      surface_allowed_(surface_allowed) {
     read_refresh_rate();
 }
 
@@ -211,7 +239,8 @@ void Video::draw_picture() {
 void Video::present_on_processor(const screen::Screen& picture) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    bool strips = x_picture_ && std::int64_t{w} * h * 4 > LargestSurfaceBytes;
+    bool strips =
+        x_picture_ && (!surface_allowed_ || std::int64_t{w} * h * 4 > LargestSurfaceBytes);
     SDL_Surface* surface = strips ? nullptr : SDL_GetWindowSurface(window_);
     if (surface) {
         w = surface->w, h = surface->h;

@@ -58,7 +58,8 @@ class Video {
     void present(double now);
 
   private:
-    Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture);
+    Video(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<XPicture> x_picture,
+          bool surface_allowed);
     void present_from(const screen::Screen* picture, double now);
     void destroy_textures();
     void upload(const screen::Screen* s);
@@ -84,6 +85,7 @@ class Video {
     // a surface of its size is sent to the X server a few rows at a time instead.
     bool on_processor_ = false;
     std::unique_ptr<XPicture> x_picture_;
+    bool surface_allowed_; // the window's own surface is safe to draw on (else strips only)
     SharpScaler scaler_;
     bool fresh_ = true; // the window is new or resized: all of it is to be drawn
     int drawn_w_ = 0, drawn_h_ = 0;

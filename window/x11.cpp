@@ -1,12 +1,17 @@
 #include "window/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/shm.h>
 #include <vector>
@@ -15,64 +20,86 @@ namespace window {
 
 namespace {
 
+// The X library's calls that the window makes beyond SDL's, each named once here: the table's
+// fields, their lookup and the check that all were found come from this one list.
+#define DICE_RACE_XLIB_CALLS(CALL)                                                                 \
+    CALL(XInternAtom)                                                                              \
+    CALL(XSendEvent)                                                                               \
+    CALL(XFlush)                                                                                   \
+    CALL(XSync)                                                                                    \
+    CALL(XDefaultRootWindow)                                                                       \
+    CALL(XSetIOErrorHandler)                                                                       \
+    CALL(XSetErrorHandler)                                                                         \
+    CALL(XDisplayString)                                                                           \
+    CALL(XGetWindowAttributes)                                                                     \
+    CALL(XCreateGC)                                                                                \
+    CALL(XFreeGC)                                                                                  \
+    CALL(XSetForeground)                                                                           \
+    CALL(XFillRectangle)                                                                           \
+    CALL(XInitImage)                                                                               \
+    CALL(XPutImage)                                                                                \
+    CALL(XGetImage)                                                                                \
+    CALL(XCreatePixmap)                                                                            \
+    CALL(XFreePixmap)                                                                              \
+    CALL(XEventsQueued)                                                                            \
+    CALL(XNextEvent)                                                                               \
+    CALL(XPutBackEvent)                                                                            \
+    CALL(XConnectionNumber)                                                                        \
+    CALL(XQueryExtension)                                                                          \
+    CALL(Xutf8TextListToTextProperty)                                                              \
+    CALL(XSetWMName)                                                                               \
+    CALL(XFree)
+
+// The shared memory extension's calls, in a library of its own.
+#define DICE_RACE_XEXT_CALLS(CALL)                                                                 \
+    CALL(XShmQueryExtension)                                                                       \
+    CALL(XShmAttach)                                                                               \
+    CALL(XShmDetach)                                                                               \
+    CALL(XShmPutImage)
+
+#define DICE_RACE_FIELD(name) decltype(&::name) name = nullptr;
+#define DICE_RACE_FIND(name)                                                                       \
+    calls.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(library, #name));            \
+    found = found && calls.name != nullptr;
+
 struct Xlib {
-    decltype(&XInternAtom) intern_atom = nullptr;
-    decltype(&XSendEvent) send_event = nullptr;
-    decltype(&XFlush) flush = nullptr;
-    decltype(&XDefaultRootWindow) default_root_window = nullptr;
-    decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
-    decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
-    decltype(&XCreateGC) create_gc = nullptr;
-    decltype(&XFreeGC) free_gc = nullptr;
-    decltype(&XSetForeground) set_foreground = nullptr;
-    decltype(&XFillRectangle) fill_rectangle = nullptr;
-    decltype(&XInitImage) init_image = nullptr;
-    decltype(&XPutImage) put_image = nullptr;
-    decltype(&XEventsQueued) events_queued = nullptr;
-    decltype(&XConnectionNumber) connection_number = nullptr;
-    decltype(&XSync) sync = nullptr;
-    decltype(&XSetErrorHandler) set_error_handler = nullptr;
-    decltype(&XDisplayString) display_string = nullptr;
-    bool loaded = false;
+    DICE_RACE_XLIB_CALLS(DICE_RACE_FIELD)
 };
 
-template <typename F> void Find(void* library, const char* name, F& f) {
-    f = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+struct Xext {
+    DICE_RACE_XEXT_CALLS(DICE_RACE_FIELD)
+};
+
+// The calls, or null where the library or one of them is missing; looked up once. SDL keeps its
+// own handle on each library, so these stay open for the process.
+const Xlib* Calls() {
+    static const std::optional<Xlib> table = []() -> std::optional<Xlib> {
+        void* library = SDL_LoadObject("libX11.so.6");
+        if (!library) return std::nullopt;
+        Xlib calls;
+        bool found = true;
+        DICE_RACE_XLIB_CALLS(DICE_RACE_FIND)
+        return found ? std::optional(calls) : std::nullopt;
+    }();
+    return table ? &*table : nullptr;
 }
 
-// The calls, or null where the library is missing; looked up once. SDL keeps its own handle
-// on the library, so this one stays open for the process.
-const Xlib* Calls() {
-    static const Xlib calls = [] {
-        Xlib x;
-        void* library = SDL_LoadObject("libX11.so.6");
-        if (!library) return x;
-        Find(library, "XInternAtom", x.intern_atom);
-        Find(library, "XSendEvent", x.send_event);
-        Find(library, "XFlush", x.flush);
-        Find(library, "XDefaultRootWindow", x.default_root_window);
-        Find(library, "XSetIOErrorHandler", x.set_io_error_handler);
-        Find(library, "XGetWindowAttributes", x.get_window_attributes);
-        Find(library, "XCreateGC", x.create_gc);
-        Find(library, "XFreeGC", x.free_gc);
-        Find(library, "XSetForeground", x.set_foreground);
-        Find(library, "XFillRectangle", x.fill_rectangle);
-        Find(library, "XInitImage", x.init_image);
-        Find(library, "XPutImage", x.put_image);
-        Find(library, "XEventsQueued", x.events_queued);
-        Find(library, "XConnectionNumber", x.connection_number);
-        Find(library, "XSync", x.sync);
-        Find(library, "XSetErrorHandler", x.set_error_handler);
-        Find(library, "XDisplayString", x.display_string);
-        x.loaded = x.intern_atom && x.send_event && x.flush && x.default_root_window &&
-                   x.set_io_error_handler && x.get_window_attributes && x.create_gc && x.free_gc &&
-                   x.set_foreground && x.fill_rectangle && x.init_image && x.put_image &&
-                   x.events_queued && x.connection_number && x.sync && x.set_error_handler &&
-                   x.display_string;
-        return x;
+const Xext* ExtensionCalls() {
+    static const std::optional<Xext> table = []() -> std::optional<Xext> {
+        void* library = SDL_LoadObject("libXext.so.6");
+        if (!library) return std::nullopt;
+        Xext calls;
+        bool found = true;
+        DICE_RACE_XEXT_CALLS(DICE_RACE_FIND)
+        return found ? std::optional(calls) : std::nullopt;
     }();
-    return calls.loaded ? &calls : nullptr;
+    return table ? &*table : nullptr;
 }
+
+#undef DICE_RACE_FIND
+#undef DICE_RACE_FIELD
+#undef DICE_RACE_XEXT_CALLS
+#undef DICE_RACE_XLIB_CALLS
 
 bool OnX(SDL_Window* window, SDL_SysWMinfo& info) {
     SDL_VERSION(&info.version);
@@ -85,6 +112,31 @@ int LostDisplay(Display*) {
     std::_Exit(1);
 }
 
+int LetPass(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// While one lives, the server's errors are let pass: what a request did is told by its result.
+// The errors of what was sent before are the handler's before.
+class ErrorsUnheeded {
+  public:
+    ErrorsUnheeded(const Xlib& x, Display* display) : x_(x), display_(display) {
+        x_.XSync(display_, False);
+        before_ = x_.XSetErrorHandler(LetPass);
+    }
+    ~ErrorsUnheeded() {
+        x_.XSync(display_, False);
+        x_.XSetErrorHandler(before_);
+    }
+    ErrorsUnheeded(const ErrorsUnheeded&) = delete;
+    ErrorsUnheeded& operator=(const ErrorsUnheeded&) = delete;
+
+  private:
+    const Xlib& x_;
+    Display* display_;
+    int (*before_)(Display*, XErrorEvent*) = nullptr;
+};
+
 } // namespace
 
 bool AskFullscreenToggle(SDL_Window* window) {
@@ -92,8 +144,8 @@ bool AskFullscreenToggle(SDL_Window* window) {
     const Xlib* x = Calls();
     if (!x || !OnX(window, info)) return false;
     Display* display = info.info.x11.display;
-    static const Atom state = x->intern_atom(display, "_NET_WM_STATE", False);
-    static const Atom fullscreen = x->intern_atom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    static const Atom state = x->XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom fullscreen = x->XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.send_event = True;
@@ -104,21 +156,67 @@ bool AskFullscreenToggle(SDL_Window* window) {
     event.xclient.data.l[0] = 2; // toggle, whatever the window manager holds the state to be
     event.xclient.data.l[1] = static_cast<long>(fullscreen);
     event.xclient.data.l[3] = 1; // asked by the application itself
-    x->send_event(display, x->default_root_window(display), False,
+    x->XSendEvent(display, x->XDefaultRootWindow(display), False,
                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    x->flush(display);
+    x->XFlush(display);
     return true;
 }
 
 void EndOnLostDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
-    if (const Xlib* x = Calls(); x && OnX(window, info)) x->set_io_error_handler(LostDisplay);
+    if (const Xlib* x = Calls(); x && OnX(window, info)) x->XSetIOErrorHandler(LostDisplay);
 }
+
+void WriteReadableTitle(SDL_Window* window, const char* utf8) {
+    SDL_SysWMinfo info;
+    const Xlib* x = Calls();
+    if (!x || !OnX(window, info)) return;
+    // Latin-1 where the title fits it, else compound text, which names its character sets:
+    // a window manager that reads only the old-style name then shows the letters, not bytes.
+    char* list[] = {const_cast<char*>(utf8)};
+    XTextProperty name{};
+    if (x->Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) !=
+        Success)
+        return;
+    x->XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+    x->XFree(name.value);
+    x->XFlush(info.info.x11.display);
+}
+
+bool WithoutDirectRendering(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    const Xlib* x = Calls();
+    if (!x || !OnX(window, info)) return false;
+    // Asked for, OpenGL goes through the server, which draws it on its processor if at all.
+    if (const char* indirect = std::getenv("LIBGL_ALWAYS_INDIRECT");
+        indirect && *indirect && std::strcmp(indirect, "0") != 0)
+        return true;
+    int opcode = 0, event = 0, error = 0;
+    for (const char* extension : {"DRI3", "DRI2"})
+        if (x->XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error))
+            return false;
+    return true;
+}
+
+struct XErrorsAside::Guard {
+    Guard(const Xlib& x, Display* display) : unheeded(x, display) {}
+    ErrorsUnheeded unheeded;
+};
+
+XErrorsAside::XErrorsAside(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (const Xlib* x = Calls(); x && OnX(window, info))
+        guard_ = std::make_unique<Guard>(*x, info.info.x11.display);
+}
+
+XErrorsAside::~XErrorsAside() = default;
 
 struct XConnection::Connection {
     const Xlib& x;
     Display* display;
     int fd;
+    Atom protocols, delete_window;
+    std::size_t put_back = 0; // events the last sort put back, at the queue's head
 };
 
 std::unique_ptr<XConnection> XConnection::open(SDL_Window* window) {
@@ -126,10 +224,11 @@ std::unique_ptr<XConnection> XConnection::open(SDL_Window* window) {
     const Xlib* x = Calls();
     if (!x || !OnX(window, info)) return nullptr;
     Display* display = info.info.x11.display;
-    const int fd = x->connection_number(display);
+    const int fd = x->XConnectionNumber(display);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<XConnection>(
-        new XConnection(std::make_unique<Connection>(Connection{*x, display, fd})));
+    return std::unique_ptr<XConnection>(new XConnection(std::make_unique<Connection>(
+        Connection{*x, display, fd, x->XInternAtom(display, "WM_PROTOCOLS", False),
+                   x->XInternAtom(display, "WM_DELETE_WINDOW", False)})));
 }
 
 XConnection::XConnection(std::unique_ptr<Connection> connection)
@@ -138,7 +237,7 @@ XConnection::XConnection(std::unique_ptr<Connection> connection)
 XConnection::~XConnection() = default;
 
 bool XConnection::events_waiting() {
-    return connection_->x.events_queued(connection_->display, QueuedAfterFlush) > 0;
+    return connection_->x.XEventsQueued(connection_->display, QueuedAfterFlush) > 0;
 }
 
 bool XConnection::wait(int ms) {
@@ -147,39 +246,87 @@ bool XConnection::wait(int ms) {
     return poll(&server, 1, ms) != 0;
 }
 
-namespace {
-
-// The calls of the shared memory extension, or null where its library is missing.
-struct Xext {
-    decltype(&XShmQueryExtension) query_extension = nullptr;
-    decltype(&XShmAttach) attach = nullptr;
-    decltype(&XShmDetach) detach = nullptr;
-    decltype(&XShmPutImage) put_image = nullptr;
-    bool loaded = false;
-};
-
-const Xext* ExtensionCalls() {
-    static const Xext calls = [] {
-        Xext x;
-        void* library = SDL_LoadObject("libXext.so.6");
-        if (!library) return x;
-        Find(library, "XShmQueryExtension", x.query_extension);
-        Find(library, "XShmAttach", x.attach);
-        Find(library, "XShmDetach", x.detach);
-        Find(library, "XShmPutImage", x.put_image);
-        x.loaded = x.query_extension && x.attach && x.detach && x.put_image;
-        return x;
-    }();
-    return calls.loaded ? &calls : nullptr;
+XConnection::Arrivals XConnection::sort_arrivals(int key_room) {
+    const Xlib& x = connection_->x;
+    Display* display = connection_->display;
+    // Taken off the library's queue and put back in their order, less what is not wanted: the
+    // keys beyond what the type-ahead can take, which SDL would otherwise turn one by one into
+    // events of its own, into a queue that drops whatever overflows it. Of many keys, only the
+    // last release of each is kept: at each release SDL looks through all that waits, and
+    // reads on while it does, for a press that would make it a held key's repeat. So SDL's
+    // pump is left what waits only once a look finds few new keys: what the server held back
+    // for a process that was stopped streams in as fast as it is read, for as long as it
+    // lasts, and is sorted here first, for a bounded time at each look.
+    constexpr auto LongestSort = std::chrono::milliseconds(100);
+    constexpr int FewKeys = 64;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<XEvent> kept;
+    std::array<std::optional<XEvent>, 256> last_release; // by key code, once keys are many
+    int keys = 0, new_keys = 0;
+    std::size_t old = connection_->put_back; // what the last look put back comes first
+    Arrivals arrivals;
+    for (;;) {
+        const int queued = x.XEventsQueued(display, QueuedAfterReading);
+        if (queued <= 0) break;
+        if (std::chrono::steady_clock::now() - start > LongestSort) {
+            arrivals.all_read = false;
+            break;
+        }
+        for (int i = 0; i < queued; ++i) {
+            XEvent event;
+            x.XNextEvent(display, &event);
+            const bool is_new = old == 0;
+            if (!is_new) --old;
+            if (event.type == ClientMessage &&
+                event.xclient.message_type == connection_->protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == connection_->delete_window) {
+                arrivals.close = true;
+                continue;
+            }
+            if (event.type == KeyPress || event.type == KeyRelease) {
+                if (is_new) ++new_keys;
+                if (++keys > FewKeys && event.type == KeyRelease) {
+                    last_release[event.xkey.keycode & 255] = event;
+                    continue;
+                }
+                if (event.type == KeyPress && key_room-- <= 0) continue;
+            }
+            kept.push_back(event);
+        }
+    }
+    if (new_keys > FewKeys) arrivals.all_read = false;
+    for (const auto& release : last_release)
+        if (release) kept.push_back(*release);
+    for (auto event = kept.rbegin(); event != kept.rend(); ++event)
+        x.XPutBackEvent(display, &*event);
+    // Left to SDL, all that waits is taken.
+    connection_->put_back = arrivals.all_read ? 0 : kept.size();
+    return arrivals;
 }
+
+bool XConnection::drop_waiting_keys() {
+    const bool close = sort_arrivals(0).close;
+    connection_->put_back = 0; // SDL's pump, which this runs inside, takes them
+    return close;
+}
+
+namespace {
 
 // A strip holds this much, whatever the window's width.
 constexpr std::size_t StripBytes = std::size_t{4} << 20;
 
-bool attach_failed = false;
-int AttachFailed(Display*, XErrorEvent*) {
-    attach_failed = true;
-    return 0;
+// The pixels of the round trip that proves a segment shared: a pattern no other segment is
+// likely to hold at its start.
+constexpr int TokenPixels = 16;
+
+void WriteToken(std::uint32_t* pixels) {
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<std::uintptr_t>(pixels);
+    for (int i = 0; i < TokenPixels; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        pixels[i] = static_cast<std::uint32_t>(seed >> 40) & 0xFFFFFF;
+    }
 }
 
 } // namespace
@@ -190,10 +337,11 @@ struct XPicture::Target {
     ::Window window;
     GC gc;
     XImage image; // the pixels' layout; its size and data are set at each put
-    // The strip: in a segment shared with the server where it lets us, else here.
+    // The strip: in a segment shared with the server where it proved to be, else here.
     const Xext* shared = nullptr;
     XShmSegmentInfo segment{};
     std::vector<std::uint32_t> own;
+    bool server_offers_sharing = false;
 
     bool in_segment = false; // the strip of the present width fits the segment
 
@@ -201,11 +349,40 @@ struct XPicture::Target {
         return in_segment ? reinterpret_cast<std::uint32_t*>(segment.shmaddr) : own.data();
     }
 
-    // A segment of shared memory, where the server is on this machine and takes it.
+    // Whether the server sees the segment we see: a segment's number names another segment, or
+    // none, in a server that keeps its memory apart (another IPC namespace, another machine).
+    // A token written here must come back through the connection, from a picture the server
+    // drew out of the segment.
+    bool proven(const Xext& e) {
+        std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(segment.shmaddr);
+        WriteToken(pixels);
+        const Pixmap pixmap = x.XCreatePixmap(display, window, TokenPixels, 1, 24);
+        XImage token = image;
+        token.width = TokenPixels, token.height = 1;
+        token.bytes_per_line = TokenPixels * 4;
+        token.data = segment.shmaddr;
+        token.obdata = reinterpret_cast<char*>(&segment);
+        e.XShmPutImage(display, pixmap, gc, &token, 0, 0, 0, 0, TokenPixels, 1, False);
+        XImage* back = x.XGetImage(display, pixmap, 0, 0, TokenPixels, 1, 0xFFFFFF, ZPixmap);
+        x.XFreePixmap(display, pixmap);
+        if (!back) return false;
+        bool same = back->width == TokenPixels && back->bits_per_pixel == 32;
+        for (int i = 0; same && i < TokenPixels; ++i) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, back->data + static_cast<std::ptrdiff_t>(i) * 4, 4);
+            same = (pixel & 0xFFFFFF) == pixels[i];
+        }
+        XDestroyImage(back);
+        return same;
+    }
+
+    // A segment of shared memory, where the server is on this machine, takes it, and proves to
+    // see what we write in it.
     void share() {
         const Xext* e = ExtensionCalls();
-        if (!e || !e->query_extension(display)) return;
-        const char* name = x.display_string(display);
+        if (!e || !e->XShmQueryExtension(display)) return;
+        server_offers_sharing = true;
+        const char* name = x.XDisplayString(display);
         if (!name || (name[0] != ':' && std::strncmp(name, "unix:", 5) != 0)) return;
         const int id = shmget(IPC_PRIVATE, StripBytes, IPC_CREAT | 0600);
         if (id < 0) return;
@@ -214,14 +391,17 @@ struct XPicture::Target {
         if (address == reinterpret_cast<void*>(-1)) return;
         segment.shmid = id;
         segment.shmaddr = static_cast<char*>(address);
-        segment.readOnly = False;
-        attach_failed = false;
-        const auto before = x.set_error_handler(AttachFailed);
-        const bool attached = e->attach(display, &segment) != 0;
-        x.sync(display, False);
-        x.set_error_handler(before);
-        if (!attached || attach_failed) {
+        segment.readOnly = True;
+        bool attached = false, same = false;
+        {
+            const ErrorsUnheeded unheeded(x, display);
+            attached = e->XShmAttach(display, &segment) != 0;
+            same = attached && proven(*e);
+            if (attached && !same) e->XShmDetach(display, &segment);
+        }
+        if (!same) {
             shmdt(address);
+            segment = {};
             return;
         }
         shared = e;
@@ -236,7 +416,7 @@ std::unique_ptr<XPicture> XPicture::open(SDL_Window* window) {
     Display* display = info.info.x11.display;
     const ::Window handle = info.info.x11.window;
     XWindowAttributes attributes;
-    if (!x->get_window_attributes(display, handle, &attributes) || !attributes.visual ||
+    if (!x->XGetWindowAttributes(display, handle, &attributes) || !attributes.visual ||
         attributes.depth != 24 || attributes.visual->red_mask != 0xFF0000 ||
         attributes.visual->green_mask != 0xFF00 || attributes.visual->blue_mask != 0xFF)
         return nullptr;
@@ -249,11 +429,11 @@ std::unique_ptr<XPicture> XPicture::open(SDL_Window* window) {
     image.depth = 24;
     image.bytes_per_line = 4;
     image.red_mask = 0xFF0000, image.green_mask = 0xFF00, image.blue_mask = 0xFF;
-    if (!x->init_image(&image)) return nullptr;
-    GC gc = x->create_gc(display, handle, 0, nullptr);
+    if (!x->XInitImage(&image)) return nullptr;
+    GC gc = x->XCreateGC(display, handle, 0, nullptr);
     if (!gc) return nullptr;
-    auto target =
-        std::make_unique<Target>(Target{*x, display, handle, gc, image, nullptr, {}, {}, false});
+    auto target = std::make_unique<Target>(
+        Target{*x, display, handle, gc, image, nullptr, {}, {}, false, false});
     target->share();
     return std::unique_ptr<XPicture>(new XPicture(std::move(target)));
 }
@@ -263,11 +443,15 @@ XPicture::XPicture(std::unique_ptr<Target> target) : target_(std::move(target)) 
 XPicture::~XPicture() {
     Target& t = *target_;
     if (t.shared) {
-        t.shared->detach(t.display, &t.segment);
-        t.x.sync(t.display, False);
+        t.shared->XShmDetach(t.display, &t.segment);
+        t.x.XSync(t.display, False);
         shmdt(t.segment.shmaddr);
     }
-    t.x.free_gc(t.display, t.gc);
+    t.x.XFreeGC(t.display, t.gc);
+}
+
+bool XPicture::surface_shares_unproven() const {
+    return target_->server_offers_sharing && !target_->shared;
 }
 
 std::uint32_t* XPicture::strip(int width, int& rows) {
@@ -292,24 +476,24 @@ void XPicture::put(int x, int y, int w, int h) {
     const auto uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
     if (t.in_segment) {
         // The server reads the strip in its own time: it is drawn on again only once it has.
-        t.shared->put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh, False);
-        t.x.sync(t.display, False);
+        t.shared->XShmPutImage(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh, False);
+        t.x.XSync(t.display, False);
     } else {
         // Xlib sends the rows before it returns.
-        t.x.put_image(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh);
+        t.x.XPutImage(t.display, t.window, t.gc, &image, 0, 0, x, y, uw, uh);
     }
 }
 
 void XPicture::fill_black(const SDL_Rect& area) {
     Target& t = *target_;
     if (area.w <= 0 || area.h <= 0) return;
-    t.x.set_foreground(t.display, t.gc, 0);
-    t.x.fill_rectangle(t.display, t.window, t.gc, area.x, area.y, static_cast<unsigned>(area.w),
+    t.x.XSetForeground(t.display, t.gc, 0);
+    t.x.XFillRectangle(t.display, t.window, t.gc, area.x, area.y, static_cast<unsigned>(area.w),
                        static_cast<unsigned>(area.h));
 }
 
 void XPicture::flush() {
-    target_->x.flush(target_->display);
+    target_->x.XFlush(target_->display);
 }
 
 } // namespace window

@@ -17,6 +17,29 @@ bool AskFullscreenToggle(SDL_Window* window);
 // A lost connection to the X server ends the game with one line of our own and status 1.
 void EndOnLostDisplay(SDL_Window* window);
 
+// The window's old-style X name in a form that every window manager reads (SDL writes it as
+// UTF-8 bytes, which many show as Latin-1). Nothing off X.
+void WriteReadableTitle(SDL_Window* window, const char* utf8);
+
+// The window is on an X server through which OpenGL can only be drawn on a processor: one that
+// offers no direct rendering, or OpenGL asked to go through the server. False off X, where
+// only a renderer's own answer tells.
+bool WithoutDirectRendering(SDL_Window* window);
+
+// While one lives, errors that the X server reports are let pass instead of ending the
+// program: for trying what may fail, whose result tells. Nothing off X.
+class XErrorsAside {
+  public:
+    explicit XErrorsAside(SDL_Window* window);
+    ~XErrorsAside();
+    XErrorsAside(const XErrorsAside&) = delete;
+    XErrorsAside& operator=(const XErrorsAside&) = delete;
+
+  private:
+    struct Guard;
+    std::unique_ptr<Guard> guard_;
+};
+
 // The X server's connection looked at directly, for what SDL's event pump does with many system
 // calls each time: whether anything has arrived, and a wait for it.
 class XConnection {
@@ -32,6 +55,17 @@ class XConnection {
     // Waits at most `ms` milliseconds for the server: true when something arrived, or a signal
     // cut the wait short.
     bool wait(int ms);
+    // Reads what the server sent, before SDL's pump sees it: keys pressed beyond the first
+    // `key_room` are dropped, and a close of the window is taken out, wherever it stood
+    // behind the keys.
+    struct Arrivals {
+        bool close = false;   // the window was closed
+        bool all_read = true; // else more streams in than one look sorts
+    };
+    Arrivals sort_arrivals(int key_room);
+    // From inside SDL's pump, when it meets more keys than the type-ahead holds: all keys
+    // that wait are dropped, so that the pump reaches its end. True when the window was closed.
+    bool drop_waiting_keys();
 
   private:
     struct Connection;
@@ -50,9 +84,14 @@ class XPicture {
     XPicture(const XPicture&) = delete;
     XPicture& operator=(const XPicture&) = delete;
 
+    // SDL's own window surface would share memory with this server although a segment of ours
+    // did not prove to be shared: the server would show another segment of the same number,
+    // perhaps another process's. The picture must then go through the connection, here.
+    bool surface_shares_unproven() const;
+
     // Room for a strip of rows `width` pixels wide, one row after another: `rows` of them, one
     // at least. It holds a few megabytes, whatever the window's size; in memory the server
-    // shares where it can, so that a strip is not sent through the connection.
+    // shares where it proved to, so that a strip is not sent through the connection.
     std::uint32_t* strip(int width, int& rows);
     // Shows the first h rows of the strip, w pixels 0x00RRGGBB wide, with their corner at x, y.
     // The strip may be drawn on again as soon as this returns.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Faults around the real dice-race in an X server, in whole games: no sound device, a sound
-device that fails mid-game, signals in the middle of a race, a flood of keys typed ahead, and
-the display's connection lost.
+device that fails mid-game or stops taking sound, signals in the middle of a race, a flood of
+keys typed ahead, and the display's connection lost or its server stopped.
 Each must meet a calm outcome: the game plays on, says at most one thing about it, and ends with
-status 0. (No display at all is window_test.py's no_display.)
+status 0; where the display itself stops answering, it ends with one line and status 1. (No
+display at all is window_test.py's no_display.)
 
     fault_test.py CASE --game PATH --replay PATH
     fault_test.py --list
@@ -11,6 +12,8 @@ status 0. (No display at all is window_test.py's no_display.)
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
+import ctypes
+import ctypes.util
 import os
 import signal
 import subprocess
@@ -19,8 +22,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import (Failure, Game, Picture, Skip, arguments, find_window,  # noqa: E402
-                         list_cases, run_case, run_replay, wait_for_picture, wait_title_wait)
+from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
+                         find_window, list_cases, run_case, run_replay, wait_for_picture,
+                         wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
 # One human who stops every die with a key typed ahead (and so never throws a 6), against the
@@ -140,6 +144,207 @@ def case_flood(args):
             print("20,000 keys typed ahead; the game answered the next key")
 
 
+# How each row ends the game: the window closed as a window manager closes it, or a signal.
+ENDINGS = [("a close", "close"), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT)]
+
+
+def end_by(game, how):
+    if how == "close":
+        game.send_close()
+    else:
+        game.process.send_signal(how)
+
+
+class KeyTyper:
+    """Keys pressed and released through the X server's test extension, as fast as the
+    server takes them: xdotool would take minutes for 100,000."""
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.dpy = self.x.XOpenDisplay(display.name.encode())
+        if not self.dpy:
+            raise Failure("cannot open the display to type on")
+
+    def type(self, letter, count):
+        code = self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(letter.encode()))
+        fake = self.xtst.XTestFakeKeyEvent
+        for i in range(count):
+            fake(self.dpy, code, 1, 0)
+            fake(self.dpy, code, 0, 0)
+            if i % 1000 == 999:
+                self.x.XSync(self.dpy, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+def case_flood_then_end(args):
+    """100,000 keys typed while the game is held still, then a close or a signal as soon as it
+    runs again: it ends within a second, with status 0, whatever waits behind the keys."""
+    if not ctypes.util.find_library("Xtst"):
+        raise Skip("no X test extension library (libXtst) to type with")
+    with tempfile.TemporaryDirectory() as workdir:
+        for what, how in ENDINGS:
+            with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
+                wait_title_wait(game, args.replay, workdir)
+                typer = KeyTyper(game.display)
+                game.process.send_signal(signal.SIGSTOP)
+                try:
+                    typer.type("x", 100_000)
+                finally:
+                    game.process.send_signal(signal.SIGCONT)
+                typer.close()
+                start = time.monotonic()
+                end_by(game, how)
+                status = game.wait_exit(10)
+                took = time.monotonic() - start
+                print(f"100,000 keys, then {what}: status {status} in {took:.3f} s")
+                if status != 0 or took > 1:
+                    raise Failure("expected status 0 within a second")
+
+
+class ServerStopped:
+    """The display's X server stopped (SIGSTOP) for as long as this lasts: it takes
+    connections and answers nothing."""
+
+    def __init__(self, display):
+        self.display = display
+
+    def __enter__(self):
+        self.display.server.send_signal(signal.SIGSTOP)
+        return self
+
+    def __exit__(self, *exc):
+        self.display.server.send_signal(signal.SIGCONT)
+
+
+def check_gave_up(process, stderr, what, start):
+    try:
+        status = process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what}: the game did not end within 5 s")
+    stderr.seek(0)
+    lines = [line for line in stderr.read().splitlines() if line.strip()]
+    print(f"{what}: status {status} in {time.monotonic() - start:.2f} s; said {lines}")
+    if status != 1 or len(lines) != 1 or not lines[0].startswith("dice-race: "):
+        raise Failure(f"{what}: expected status 1 and one line of the game's own")
+
+
+def case_hung_display(args):
+    """The X server stopped, in the title or before the game starts: a signal ends the game
+    within a few seconds, with one line and status 1, instead of its waiting on the server
+    for ever."""
+    rows = [("stopped in the title, then SIGTERM", "title", signal.SIGTERM),
+            ("stopped in the title, then SIGINT", "title", signal.SIGINT),
+            ("stopped before the game starts, then SIGTERM", "before", signal.SIGTERM)]
+    with tempfile.TemporaryDirectory() as workdir:
+        for what, when, number in rows:
+            display = Display()
+            process = None
+            try:
+                with open(os.path.join(workdir, f"{when}-{number}.txt"), "w+") as stderr:
+                    env = display.env(SDL_AUDIODRIVER="dummy")
+                    if when == "title":
+                        process = subprocess.Popen([args.game], env=env, stderr=stderr,
+                                                   stdout=subprocess.DEVNULL)
+                        find_window(display, process.pid)
+                        time.sleep(0.5)  # the title runs
+                        with ServerStopped(display):
+                            time.sleep(0.5)
+                            start = time.monotonic()
+                            process.send_signal(number)
+                            check_gave_up(process, stderr, what, start)
+                    else:
+                        with ServerStopped(display):
+                            process = subprocess.Popen([args.game], env=env, stderr=stderr,
+                                                       stdout=subprocess.DEVNULL)
+                            time.sleep(1)
+                            start = time.monotonic()
+                            process.send_signal(number)
+                            check_gave_up(process, stderr, what, start)
+            finally:
+                if process and process.poll() is None:
+                    process.kill()
+                    process.wait()
+                display.close()
+
+
+def case_stalled_speaker(args):
+    """A sound device that stops taking sound: SDL's disk device writing into a pipe that is
+    held open and never read, so that its writes never return. The notes go on in silence
+    after a bounded wait, with one line, and a close or a signal ends the game at once, before
+    and after the speaker was given up."""
+    if not args.play:
+        raise Skip("needs --play")
+    # (what, how it ends, seconds into the notes): None plays the notes out.
+    rows = [("played out", None, 0), ("closed before the speaker is given up", "close", 1.2),
+            ("closed after", "close", 3), ("SIGTERM after", signal.SIGTERM, 3),
+            ("SIGINT before", signal.SIGINT, 1.2)]
+    with tempfile.TemporaryDirectory() as workdir:
+        pipe = os.path.join(workdir, "speaker")
+        os.mkfifo(pipe)
+        held = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)  # open for the device, never read
+        display = Display()
+        try:
+            for what, how, after in rows:
+                with open(os.path.join(workdir, "stderr.txt"), "w+") as stderr:
+                    start = time.monotonic()
+                    process = subprocess.Popen(
+                        [args.play, "T120 L4 CDEFGAB"],
+                        env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=pipe),
+                        stdout=subprocess.PIPE, stderr=stderr, text=True)
+                    try:
+                        if how is None:
+                            out, _ = process.communicate(timeout=10)
+                            status = process.returncode
+                            took = f"PLAY took {out.strip()} s"
+                        else:
+                            game = Game.__new__(Game)
+                            game.display, game.process = display, process
+                            game.window = find_window(display, process.pid)
+                            time.sleep(max(0, after - (time.monotonic() - start)))
+                            ended = time.monotonic()
+                            end_by(game, how)
+                            status = game.wait_exit(1)
+                            took = f"ended in {time.monotonic() - ended:.3f} s"
+                    except subprocess.TimeoutExpired:
+                        raise Failure(f"{what}: PLAY did not end within 10 s")
+                    finally:
+                        if process.poll() is None:
+                            process.kill()
+                            process.wait()
+                    stderr.seek(0)
+                    # SDL's own warnings that its disk device is in use are not the game's.
+                    lines = [line for line in stderr.read().splitlines()
+                             if line.strip() and not line.startswith("CRITICAL: ")]
+                    print(f"{what}: status {status}, {took}; said {lines}")
+                    if status != 0:
+                        raise Failure(f"{what}: ended with status {status}")
+                    if len(lines) > 1 or (how is None and (len(lines) != 1 or "sound" not in lines[0])):
+                        raise Failure(f"{what}: expected one line about the sound at most")
+                    # The pipe's content is the last run's.
+                    try:
+                        while os.read(held, 1 << 16):
+                            pass
+                    except BlockingIOError:
+                        pass
+        finally:
+            os.close(held)
+            display.close()
+
+
 def tools_missing():
     return [tool for tool in ("Xvfb", "xdotool", "import")
             if not any(os.access(os.path.join(d, tool), os.X_OK)
@@ -161,6 +366,11 @@ CASES = {
     "sigterm_in_race": case_needing_x(lambda args: case_signal_in_race(args, signal.SIGTERM)),
     "flood": case_needing_x(case_flood),
     "lost_display": case_needing_x(case_lost_display),
+    # A close or a signal behind 100,000 keys, the X server stopped, a speaker that stops taking
+    # sound.
+    "flood_then_end": case_needing_x(case_flood_then_end),
+    "hung_display": case_needing_x(case_hung_display),
+    "stalled_speaker": case_needing_x(case_stalled_speaker),
 }
 
 
