@@ -20,8 +20,11 @@ void ChooseVideoDriver() {
     // With no desktop to talk to, SDL would try Wayland (which complains on its own line) and
     // then fall back to drawing off the screen, a game nobody can see. Only X is tried where
     // DISPLAY alone is set, and only the console's own graphics where neither it nor
-    // WAYLAND_DISPLAY is.
-    if (!WaylandDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, XDisplay() ? "x11" : "kmsdrm");
+    // WAYLAND_DISPLAY is. The hint outweighs an empty SDL_VIDEODRIVER, which SDL would
+    // otherwise take over a hint.
+    if (!WaylandDisplay())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, XDisplay() ? "x11" : "kmsdrm",
+                                SDL_HINT_OVERRIDE);
 }
 
 void TellNoDesktop() {

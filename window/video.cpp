@@ -12,8 +12,10 @@ namespace window {
 namespace {
 
 // Above this a window's own surface, a picture of the window's size held in the process, gives
-// way to the picture sent to the X server a strip at a time.
-constexpr std::int64_t LargestSurfaceBytes = std::int64_t{64} << 20;
+// way to the picture sent to the X server a strip at a time. SDL keeps the last surface it made
+// until the window is drawn on one again (it has no call to let it go), so this is also what a
+// window that grew into strips may still hold.
+constexpr std::int64_t LargestSurfaceBytes = std::int64_t{16} << 20;
 
 // The picture's place in a drawable area: the largest 4:3 rectangle, centred, the rest black.
 SDL_Rect Viewport(int drawable_w, int drawable_h) {

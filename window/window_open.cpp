@@ -16,8 +16,10 @@ constexpr int BaseWidth = 640, BaseHeight = 480; // the 4:3 picture at one pixel
 
 SDL_Window* OpenWindow() {
     // Unless the player asked for a driver, the system's own file chooses it (desktop.h), and
-    // tells the player in words what is missing where none answers.
-    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    // tells the player in words what is missing where none answers. An empty SDL_VIDEODRIVER
+    // chooses nothing: it counts as unset.
+    const char* const driver = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = driver && *driver;
     if (!chosen) ChooseVideoDriver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (chosen)
@@ -26,8 +28,8 @@ SDL_Window* OpenWindow() {
             TellNoDesktop();
         return nullptr;
     }
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+    const std::string_view running = SDL_GetCurrentVideoDriver();
+    if (!chosen && (running == "offscreen" || running == "dummy")) {
         TellNoDesktop();
         SDL_Quit();
         return nullptr;
