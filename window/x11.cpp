@@ -57,6 +57,7 @@ namespace {
     CALL(XShmDetach)                                                                               \
     CALL(XShmPutImage)
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name declared, which takes none
 #define DICE_RACE_FIELD(name) decltype(&::name) name = nullptr;
 #define DICE_RACE_FIND(name)                                                                       \
     calls.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(library, #name));            \
@@ -297,8 +298,8 @@ XConnection::Arrivals XConnection::sort_arrivals(int key_room) {
     if (new_keys > FewKeys) arrivals.all_read = false;
     for (const auto& release : last_release)
         if (release) kept.push_back(*release);
-    for (auto event = kept.rbegin(); event != kept.rend(); ++event)
-        x.XPutBackEvent(display, &*event);
+    std::for_each(kept.rbegin(), kept.rend(),
+                  [&](XEvent& event) { x.XPutBackEvent(display, &event); });
     // Left to SDL, all that waits is taken.
     connection_->put_back = arrivals.all_read ? 0 : kept.size();
     return arrivals;
@@ -354,7 +355,7 @@ struct XPicture::Target {
     // A token written here must come back through the connection, from a picture the server
     // drew out of the segment.
     bool proven(const Xext& e) {
-        std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(segment.shmaddr);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(segment.shmaddr);
         WriteToken(pixels);
         const Pixmap pixmap = x.XCreatePixmap(display, window, TokenPixels, 1, 24);
         XImage token = image;
@@ -392,10 +393,10 @@ struct XPicture::Target {
         segment.shmid = id;
         segment.shmaddr = static_cast<char*>(address);
         segment.readOnly = True;
-        bool attached = false, same = false;
+        bool same = false;
         {
             const ErrorsUnheeded unheeded(x, display);
-            attached = e->XShmAttach(display, &segment) != 0;
+            const bool attached = e->XShmAttach(display, &segment) != 0;
             same = attached && proven(*e);
             if (attached && !same) e->XShmDetach(display, &segment);
         }
