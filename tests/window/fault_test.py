@@ -282,59 +282,35 @@ def case_hung_display(args):
 
 
 def case_stalled_speaker(args):
-    """A sound device that stops taking sound: SDL's disk device writing into a pipe that is
-    held open and never read, so that its writes never return. The notes go on in silence
-    after a bounded wait, with one line, and a close or a signal ends the game at once, before
-    and after the speaker was given up."""
+    """A sound device that stops taking sound: SDL's disk device, or ALSA's file plugin,
+    writing into a pipe that is held open and never read, so that its writes never return.
+    The notes go on in silence after a bounded wait, with one line, and a close or a signal
+    ends the game at once, before and after the speaker was given up."""
     if not args.play:
         raise Skip("needs --play")
     # (what, how it ends, seconds into the notes): None plays the notes out.
-    rows = [("played out", None, 0), ("closed before the speaker is given up", "close", 1.2),
-            ("closed after", "close", 3), ("SIGTERM after", signal.SIGTERM, 3),
-            ("SIGINT before", signal.SIGINT, 1.2)]
+    endings = [("played out", None, 0), ("closed before the speaker is given up", "close", 1.2),
+               ("closed after", "close", 3), ("SIGTERM after", signal.SIGTERM, 3),
+               ("SIGINT before", signal.SIGINT, 1.2)]
     with tempfile.TemporaryDirectory() as workdir:
         pipe = os.path.join(workdir, "speaker")
         os.mkfifo(pipe)
+        alsa = os.path.join(workdir, "asound.conf")
+        with open(alsa, "w") as f:
+            f.write('pcm.!default { type file; slave { pcm { type null } }; '
+                    f'file "{pipe}"; format "raw" }}\n')
+        devices = [("the disk device", {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": pipe})]
+        if ctypes.util.find_library("asound"):
+            devices.append(("ALSA's file plugin",
+                            {"SDL_AUDIODRIVER": "alsa", "ALSA_CONFIG_PATH": alsa}))
         held = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)  # open for the device, never read
         display = Display()
         try:
-            for what, how, after in rows:
-                with open(os.path.join(workdir, "stderr.txt"), "w+") as stderr:
-                    start = time.monotonic()
-                    process = subprocess.Popen(
-                        [args.play, "T120 L4 CDEFGAB"],
-                        env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=pipe),
-                        stdout=subprocess.PIPE, stderr=stderr, text=True)
-                    try:
-                        if how is None:
-                            out, _ = process.communicate(timeout=10)
-                            status = process.returncode
-                            took = f"PLAY took {out.strip()} s"
-                        else:
-                            game = Game.__new__(Game)
-                            game.display, game.process = display, process
-                            game.window = find_window(display, process.pid)
-                            time.sleep(max(0, after - (time.monotonic() - start)))
-                            ended = time.monotonic()
-                            end_by(game, how)
-                            status = game.wait_exit(1)
-                            took = f"ended in {time.monotonic() - ended:.3f} s"
-                    except subprocess.TimeoutExpired:
-                        raise Failure(f"{what}: PLAY did not end within 10 s")
-                    finally:
-                        if process.poll() is None:
-                            process.kill()
-                            process.wait()
-                    stderr.seek(0)
-                    # SDL's own warnings that its disk device is in use are not the game's.
-                    lines = [line for line in stderr.read().splitlines()
-                             if line.strip() and not line.startswith("CRITICAL: ")]
-                    print(f"{what}: status {status}, {took}; said {lines}")
-                    if status != 0:
-                        raise Failure(f"{what}: ended with status {status}")
-                    if len(lines) > 1 or (how is None and (len(lines) != 1 or "sound" not in lines[0])):
-                        raise Failure(f"{what}: expected one line about the sound at most")
-                    # The pipe's content is the last run's.
+            for device, audio in devices:
+                for ending, how, after in endings:
+                    play_stalled(args, display, workdir, audio, f"{device}, {ending}", how,
+                                 after)
+                    # The next run starts with an empty pipe.
                     try:
                         while os.read(held, 1 << 16):
                             pass
@@ -343,6 +319,42 @@ def case_stalled_speaker(args):
         finally:
             os.close(held)
             display.close()
+
+
+def play_stalled(args, display, workdir, audio, what, how, after):
+    with open(os.path.join(workdir, "stderr.txt"), "w+") as stderr:
+        start = time.monotonic()
+        process = subprocess.Popen([args.play, "T120 L4 CDEFGAB"], env=display.env(**audio),
+                                   stdout=subprocess.PIPE, stderr=stderr, text=True)
+        try:
+            if how is None:
+                out, _ = process.communicate(timeout=10)
+                status = process.returncode
+                took = f"PLAY took {out.strip()} s"
+            else:
+                game = Game.__new__(Game)
+                game.display, game.process = display, process
+                game.window = find_window(display, process.pid)
+                time.sleep(max(0, after - (time.monotonic() - start)))
+                ended = time.monotonic()
+                end_by(game, how)
+                status = game.wait_exit(1)
+                took = f"ended in {time.monotonic() - ended:.3f} s"
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{what}: PLAY did not end within 10 s")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        stderr.seek(0)
+        # SDL's own warnings that its disk device is in use are not the game's.
+        lines = [line for line in stderr.read().splitlines()
+                 if line.strip() and not line.startswith("CRITICAL: ")]
+        print(f"{what}: status {status}, {took}; said {lines}")
+        if status != 0:
+            raise Failure(f"{what}: ended with status {status}")
+        if len(lines) > 1 or (how is None and (len(lines) != 1 or "sound" not in lines[0])):
+            raise Failure(f"{what}: expected one line about the sound at most")
 
 
 def tools_missing():
