@@ -18,6 +18,8 @@ constexpr std::uint64_t LongestUnpumpedMs = 100;
 // Keys taken in at one look: what the type-ahead can hold, and so no more than SDL's queue,
 // with the events it makes of each, can.
 constexpr int KeyRoom = static_cast<int>(screen::KeyQueue::Capacity);
+// Keys between two sorts inside one of SDL's pumps.
+constexpr int SortEvery = 64;
 } // namespace
 
 EventPump::EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
@@ -37,9 +39,12 @@ int EventPump::Sift(void* data, SDL_Event* event) {
         return 0;
     case SDL_KEYDOWN:
         // SDL's pump, once it reads a flood of keys itself (it was running when the process
-        // was stopped), would read on to the flood's end at a cost that grows with its square.
-        if (pump.x_ && ++pump.pumped_keys_ > KeyRoom && pump.x_->drop_waiting_keys())
-            pump.quit_ = true;
+        // was stopped), would read on to the flood's end at a cost that grows with its square:
+        // every few keys, what waits is sorted as before a pump.
+        if (pump.x_ && ++pump.pumped_keys_ % SortEvery == 0) {
+            const int room = pump.quit_ ? 0 : std::max(0, KeyRoom - pump.pumped_keys_);
+            if (pump.x_->sort_within_pump(room)) pump.quit_ = true;
+        }
         return 1;
     case SDL_KEYUP:
     case SDL_MOUSEMOTION:

@@ -305,8 +305,8 @@ XConnection::Arrivals XConnection::sort_arrivals(int key_room) {
     return arrivals;
 }
 
-bool XConnection::drop_waiting_keys() {
-    const bool close = sort_arrivals(0).close;
+bool XConnection::sort_within_pump(int key_room) {
+    const bool close = sort_arrivals(key_room).close;
     connection_->put_back = 0; // SDL's pump, which this runs inside, takes them
     return close;
 }

@@ -63,9 +63,9 @@ class XConnection {
         bool all_read = true; // else more streams in than one look sorts
     };
     Arrivals sort_arrivals(int key_room);
-    // From inside SDL's pump, when it meets more keys than the type-ahead holds: all keys
-    // that wait are dropped, so that the pump reaches its end. True when the window was closed.
-    bool drop_waiting_keys();
+    // The same from inside SDL's pump, which then takes what is left: when it meets many keys,
+    // so that it reaches its end. True when the window was closed.
+    bool sort_within_pump(int key_room);
 
   private:
     struct Connection;

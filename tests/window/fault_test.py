@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -192,16 +193,26 @@ class KeyTyper:
 
 def case_flood_then_end(args):
     """100,000 keys typed while the game is held still, then a close or a signal as soon as it
-    runs again: it ends within a second, with status 0, whatever waits behind the keys."""
+    runs again: it ends within a second, with status 0, whatever waits behind the keys. Held
+    still while it waits for a key, or while it takes a stream of keys (in the middle of SDL's
+    pump, which then reads the flood itself)."""
     if not ctypes.util.find_library("Xtst"):
         raise Skip("no X test extension library (libXtst) to type with")
+    rows = [(what, how, False) for what, how in ENDINGS] + [("a close", "close", True)]
     with tempfile.TemporaryDirectory() as workdir:
-        for what, how in ENDINGS:
+        for what, how, streaming in rows:
             with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
                 wait_title_wait(game, args.replay, workdir)
                 typer = KeyTyper(game.display)
+                stream = None
+                if streaming:
+                    stream = threading.Thread(target=lambda: KeyTyper(game.display).type("x", 20_000))
+                    stream.start()
+                    time.sleep(0.2)
                 game.process.send_signal(signal.SIGSTOP)
                 try:
+                    if stream:
+                        stream.join()
                     typer.type("x", 100_000)
                 finally:
                     game.process.send_signal(signal.SIGCONT)
@@ -210,7 +221,9 @@ def case_flood_then_end(args):
                 end_by(game, how)
                 status = game.wait_exit(10)
                 took = time.monotonic() - start
-                print(f"100,000 keys, then {what}: status {status} in {took:.3f} s")
+                held = "while taking keys" if streaming else "while waiting"
+                print(f"held still {held}, 100,000 keys, then {what}: status {status} in "
+                      f"{took:.3f} s")
                 if status != 0 or took > 1:
                     raise Failure("expected status 0 within a second")
 

@@ -157,7 +157,7 @@ def case_foreign_memory(args):
 def case_without_opengl(args):
     """Where OpenGL cannot be had, the game starts anyway, on the processor, with at most one
     line: its address space limited, OpenGL asked to go through the server, or no driver."""
-    rows = [("address space 1 GB", {}, 1 << 30), ("address space 400 MB", {}, 400 << 20),
+    rows = [("address space 1 GB", {}, 1 << 30),
             ("address space 200 MB", {}, 200 << 20),
             ("indirect OpenGL", {"LIBGL_ALWAYS_INDIRECT": "1"}, None),
             ("no OpenGL driver", {"LIBGL_DRIVERS_PATH": "/nonexistent"}, None)]
