@@ -24,14 +24,14 @@ constexpr int SortEvery = 64;
 
 EventPump::EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
     : video_(video), type_(std::move(type)), x_(XConnection::open(window)) {
-    SDL_SetEventFilter(Sift, this);
+    SDL_SetEventFilter(sift, this);
 }
 
 EventPump::~EventPump() {
     SDL_SetEventFilter(nullptr, nullptr);
 }
 
-int EventPump::Sift(void* data, SDL_Event* event) {
+int EventPump::sift(void* data, SDL_Event* event) {
     auto& pump = *static_cast<EventPump*>(data);
     switch (event->type) {
     case SDL_QUIT:

@@ -36,7 +36,7 @@ class EventPump {
     void end_if_asked() const;
     // Sees every event SDL queues, also those its full queue would drop: a quit is noted
     // here, and what the game never reads is not queued at all.
-    static int Sift(void* data, SDL_Event* event);
+    static int sift(void* data, SDL_Event* event);
     // Whether SDL's pump is worth its system calls: something arrived, or it is time to look
     // for what does not come through the display's connection (a signal, which SDL turns into
     // a close).
