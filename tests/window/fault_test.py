@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
-                         find_window, list_cases, run_case, run_replay, wait_for_picture,
+                         find_window, run_script, run_replay, wait_for_picture,
                          wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
@@ -400,10 +400,7 @@ CASES = {
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
-        return list_cases(CASES)
-    args = arguments()
-    return run_case({name: lambda case=case: case(args) for name, case in CASES.items()}, args.case)
+    return run_script(CASES)
 
 
 if __name__ == "__main__":

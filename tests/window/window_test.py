@@ -823,14 +823,20 @@ ALONE = {"cpu_waiting", "cpu_animation", "cpu_dice", "title_length", "no_speaker
 FULL_SPEED = {"title_length"}
 
 
-def main():
+def run_script(cases, alone=(), full_speed=(), missing=lambda case: []):
+    """A script of cases: with --list it lists them, else it runs the one named, skipped where
+    `missing` names tools it needs that the machine lacks."""
     if sys.argv[1:] == ["--list"]:
-        return list_cases(CASES, ALONE, FULL_SPEED)
+        return list_cases(cases, alone, full_speed)
     args = arguments()
-    if missing := tools_missing(args.case):
-        print(f"SKIPPED: needs an X server and its tools; not installed: {', '.join(missing)}")
+    if lacking := missing(args.case):
+        print(f"SKIPPED: needs an X server and its tools; not installed: {', '.join(lacking)}")
         return SKIP
-    return run_case({name: lambda case=case: case(args) for name, case in CASES.items()}, args.case)
+    return run_case({name: lambda case=case: case(args) for name, case in cases.items()}, args.case)
+
+
+def main():
+    return run_script(CASES, ALONE, FULL_SPEED, tools_missing)
 
 
 if __name__ == "__main__":

@@ -20,8 +20,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, RowReader, Skip, arguments,  # noqa: E402
-                         find_window, game_in_x, list_cases, resident_mb, run_case,
-                         run_replay)
+                         find_window, game_in_x, resident_mb, run_replay,
+                         run_script)
 
 
 def title_wait(args, workdir):
@@ -294,10 +294,7 @@ CASES = {
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
-        return list_cases(CASES)
-    args = arguments()
-    return run_case({name: lambda case=case: case(args) for name, case in CASES.items()}, args.case)
+    return run_script(CASES)
 
 
 if __name__ == "__main__":
