@@ -1,10 +1,8 @@
-#include "runner/key_script.h"
 #include "runner/messages.h"
+#include "runner/script_blocks.h"
 #include "runner/script_source.h"
 #include "runner/windows_system.h"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,38 +16,20 @@ namespace {
 // Read as bytes, whatever the source: in the C library's text mode a CR LF would lose its CR and
 // a Ctrl+Z would end the script.
 bool ReadScriptFrom(int fd, const std::string& where, std::string& text, std::string& error) {
-    const std::string too_long = "--keys: " + where + ": script too long (more than " +
-                                 std::to_string(MaxScriptBytes >> 20) + " MiB)";
     _setmode(fd, _O_BINARY);
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     LARGE_INTEGER size{};
-    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-        GetFileSizeEx(handle, &size)) {
-        if (static_cast<std::uintmax_t>(size.QuadPart) > MaxScriptBytes) {
-            error = too_long;
-            return false;
-        }
-        text.reserve(static_cast<std::size_t>(size.QuadPart));
-    }
-    std::array<char, 1 << 16> block{};
-    for (;;) {
-        const int got = _read(fd, block.data(), static_cast<unsigned>(block.size()));
-        if (got == 0) return true;
-        if (got < 0) {
-            // A pipe whose writer has gone ends like a file.
-            if (errno == EPIPE) return true;
-            error = "--keys: cannot read " + where + ": " + std::strerror(errno);
-            return false;
-        }
-        if (text.size() + static_cast<std::size_t>(got) > MaxScriptBytes) {
-            error = too_long;
-            return false;
-        }
-        const std::size_t needed = text.size() + static_cast<std::size_t>(got);
-        if (needed > text.capacity())
-            text.reserve(std::min(std::max(needed, 2 * text.capacity()), MaxScriptBytes));
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
+    const long long known = handle != INVALID_HANDLE_VALUE &&
+                                    GetFileType(handle) == FILE_TYPE_DISK &&
+                                    GetFileSizeEx(handle, &size)
+                                ? static_cast<long long>(size.QuadPart)
+                                : -1;
+    const auto read = [fd](char* block, std::size_t room) -> long long {
+        const int got = _read(fd, block, static_cast<unsigned>(room));
+        // A pipe whose writer has gone ends like a file.
+        return got < 0 && errno == EPIPE ? 0 : got;
+    };
+    return ReadScriptBlocks(read, known, where, text, error);
 }
 
 } // namespace
