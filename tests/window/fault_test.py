@@ -400,7 +400,9 @@ CASES = {
 
 
 def main():
-    return run_script(CASES)
+    # How soon a close ends the game behind a flood of keys: a measure of time, which the
+    # sanitizers stretch.
+    return run_script(CASES, full_speed={"flood_then_end"})
 
 
 if __name__ == "__main__":

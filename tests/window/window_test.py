@@ -782,12 +782,14 @@ def tools_missing(case):
             if not shutil.which(tool)]
 
 
-def list_cases(cases, alone=(), full_speed=()):
+def list_cases(cases, alone=(), full_speed=(), unsanitized=()):
     """One line a case, for the build to register each as a test of its own: its name, then
-    "alone" if it must run with nothing beside it, and "full-speed" if a build slowed down (the
-    sanitizers') cannot hold it."""
+    "alone" if it must run with nothing beside it, "full-speed" if a build slowed down (the
+    sanitizers') cannot hold it, and "unsanitized" if it needs what a sanitized program cannot
+    have (a tight limit on its address space)."""
     for name in cases:
-        marks = ["alone"] * (name in alone) + ["full-speed"] * (name in full_speed)
+        marks = (["alone"] * (name in alone) + ["full-speed"] * (name in full_speed) +
+                 ["unsanitized"] * (name in unsanitized))
         print(" ".join([name] + marks))
     return 0
 
@@ -823,11 +825,11 @@ ALONE = {"cpu_waiting", "cpu_animation", "cpu_dice", "title_length", "no_speaker
 FULL_SPEED = {"title_length"}
 
 
-def run_script(cases, alone=(), full_speed=(), missing=lambda case: []):
+def run_script(cases, alone=(), full_speed=(), unsanitized=(), missing=lambda case: []):
     """A script of cases: with --list it lists them, else it runs the one named, skipped where
     `missing` names tools it needs that the machine lacks."""
     if sys.argv[1:] == ["--list"]:
-        return list_cases(cases, alone, full_speed)
+        return list_cases(cases, alone, full_speed, unsanitized)
     args = arguments()
     if lacking := missing(args.case):
         print(f"SKIPPED: needs an X server and its tools; not installed: {', '.join(lacking)}")
@@ -836,7 +838,7 @@ def run_script(cases, alone=(), full_speed=(), missing=lambda case: []):
 
 
 def main():
-    return run_script(CASES, ALONE, FULL_SPEED, tools_missing)
+    return run_script(CASES, ALONE, FULL_SPEED, missing=tools_missing)
 
 
 if __name__ == "__main__":

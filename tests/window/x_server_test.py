@@ -294,7 +294,8 @@ CASES = {
 
 
 def main():
-    return run_script(CASES)
+    # A sanitized program reserves more address space than the limits tried here.
+    return run_script(CASES, unsanitized={"without_opengl"})
 
 
 if __name__ == "__main__":
