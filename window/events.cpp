@@ -5,10 +5,10 @@
 #include "screen/text/encoding.h"
 #include "window/end_signals.h"
 #include "window/keys.h"
-#include "window/video.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace window {
 
@@ -22,8 +22,8 @@ constexpr int KeyRoom = static_cast<int>(screen::KeyQueue::Capacity);
 constexpr int SortEvery = 64;
 } // namespace
 
-EventPump::EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type)
-    : video_(video), type_(std::move(type)), x_(XConnection::open(window)) {
+EventPump::EventPump(SDL_Window* window, std::function<void(screen::Key)> type)
+    : type_(std::move(type)), x_(XConnection::open(window)) {
     SDL_SetEventFilter(sift, this);
 }
 
@@ -77,7 +77,7 @@ void EventPump::handle(const SDL_Event& event) {
         const SDL_Keysym& keysym = event.key.keysym;
         const KeyOutcome outcome = TranslateKeyPress({keysym.sym, keysym.scancode, keysym.mod});
         if (outcome.action == KeyOutcome::Action::ToggleFullscreen) {
-            if (!event.key.repeat) video_.toggle_fullscreen();
+            if (!event.key.repeat) ++news_.fullscreen_asks;
         } else if (outcome.action == KeyOutcome::Action::Type) {
             type_(outcome.key);
         }
@@ -90,24 +90,24 @@ void EventPump::handle(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-            video_.redraw();
+            news_.exposed = true;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            video_.resized();
+            news_.resized = true;
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         case SDL_WINDOWEVENT_MOVED:
-            video_.read_refresh_rate();
+            news_.moved = true;
             break;
         default:
             break;
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
-        video_.redraw();
+        news_.exposed = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        video_.device_reset();
+        news_.device_reset = true;
         break;
     default:
         break;
@@ -119,7 +119,12 @@ bool EventPump::worth_pumping() {
     return SDL_GetTicks64() - last_pump_ms_ >= LongestUnpumpedMs;
 }
 
-void EventPump::handle_pending() {
+WindowNews EventPump::handle_pending() {
+    handle_all();
+    return std::exchange(news_, {});
+}
+
+void EventPump::handle_all() {
     end_if_asked();
     if (!worth_pumping()) return;
     last_pump_ms_ = SDL_GetTicks64();
@@ -146,22 +151,23 @@ void EventPump::handle_pending() {
     }
 }
 
-void EventPump::wait(int ms) {
+WindowNews EventPump::wait(int ms) {
     if (!x_) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
             handle(event);
-            handle_pending();
+            handle_all();
         }
         end_if_asked();
-        return;
+        return std::exchange(news_, {});
     }
     const auto unpumped = SDL_GetTicks64() - last_pump_ms_;
     const int until_pump =
         unpumped >= LongestUnpumpedMs ? 0 : static_cast<int>(LongestUnpumpedMs - unpumped);
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_->wait(std::min(ms, until_pump)) ||
         until_pump <= ms)
-        handle_pending();
+        handle_all();
+    return std::exchange(news_, {});
 }
 
 } // namespace window

@@ -1,6 +1,6 @@
 #pragma once
-// The window's event pump: keys typed into the window, the fullscreen toggle, closing, and
-// what tells the picture to be drawn again.
+// The window's event pump: keys typed into the window, closing, and what the picture must
+// hear of (the fullscreen toggle, what tells it to be drawn again), which it reports.
 
 #include "screen/key_queue.h"
 #include "window/x11.h"
@@ -14,25 +14,33 @@
 
 namespace window {
 
-class Video;
+// What happened to the window in one look at its events, for its picture.
+struct WindowNews {
+    bool exposed = false;      // exposed, restored or its render targets lost: to be drawn again
+    bool resized = false;      // what was drawn for it is gone
+    bool device_reset = false; // the renderer lost its textures
+    bool moved = false;        // perhaps to a display of another refresh rate
+    int fullscreen_asks = 0;   // presses of the fullscreen toggle, each a switch
+};
 
 class EventPump {
   public:
     // `type` takes each key as it arrives, also while the machine is not asking for one (during
     // a frame's wait, a pause, a note).
-    EventPump(SDL_Window* window, Video& video, std::function<void(screen::Key)> type);
+    EventPump(SDL_Window* window, std::function<void(screen::Key)> type);
     ~EventPump();
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
 
     // Handles every event that has arrived. Closing the window, or a signal to end, ends the
     // program (ProgramEnd), seen before anything else that waits, however much does.
-    void handle_pending();
+    [[nodiscard]] WindowNews handle_pending();
     // Sleeps on events for at most `ms` milliseconds and handles what arrived.
-    void wait(int ms);
+    [[nodiscard]] WindowNews wait(int ms);
 
   private:
     void handle(const SDL_Event& event);
+    void handle_all();
     void end_if_asked() const;
     // Sees every event SDL queues, also those its full queue would drop: a quit is noted
     // here, and what the game never reads is not queued at all.
@@ -43,7 +51,7 @@ class EventPump {
     bool worth_pumping();
     void type_text(std::string_view utf8);
 
-    Video& video_;
+    WindowNews news_; // since the last report
     std::function<void(screen::Key)> type_;
     std::unique_ptr<XConnection> x_; // null off X: then SDL's pump does all
     std::uint64_t last_pump_ms_ = 0;

@@ -57,22 +57,35 @@ struct SdlBackend::Impl {
     Speaker speaker;
 
     Impl(SDL_Window* w, std::unique_ptr<Video> v, std::function<void(screen::Key)> type)
-        : window{w}, video(std::move(v)), events(w, *video, std::move(type)) {}
+        : window{w}, video(std::move(v)), events(w, std::move(type)) {}
     ~Impl() { sdl.audio_stuck = !speaker.close(); }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    // Tells the picture what happened to the window, before it is shown again.
+    void tell(const WindowNews& news) {
+        if (news.exposed) video->redraw();
+        if (news.resized) video->resized();
+        if (news.device_reset) video->device_reset();
+        if (news.moved) video->read_refresh_rate();
+        for (int i = 0; i < news.fullscreen_asks; ++i)
+            video->toggle_fullscreen();
+    }
+
+    // Handles every event that has arrived.
+    void handle_events() { tell(events.handle_pending()); }
+
     // Sleeps on events for at most `seconds` and handles what arrived.
     void wait_events(double seconds) {
         const int ms = std::clamp(static_cast<int>(std::ceil(seconds * 1000)), 0, LongestWaitMs);
-        events.wait(ms);
+        tell(events.wait(ms));
     }
 
     // Sleeps until `when`, waking for events, and for a waiting picture's refresh. What arrives
     // during a wait is handled by the wait itself: each look at the display's connection costs
     // system calls, and an animation sleeps a hundred times a second.
     void sleep_until(double when) {
-        events.handle_pending();
+        handle_events();
         for (;;) {
             if (video->present_time(when) < when) video->present_if_due(Now());
             const double t = Now();
@@ -129,7 +142,7 @@ void SdlBackend::present(const screen::Screen& screen) {
 
 void SdlBackend::take_keys(screen::Wait wait) {
     Impl& w = *impl_;
-    w.events.handle_pending();
+    w.handle_events();
     if (wait == screen::Wait::UntilKey) {
         // Whoever waits for a key must see what they answer.
         if (w.video->waiting()) w.video->present(Now());
