@@ -260,9 +260,14 @@ test_window() {
 test_installer() {
     drive_c=$WINEPREFIX/drive_c
     installed="$drive_c/Program Files/dice-race"
-    entry="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/LENKTYNĖS.lnk"
-    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dice-race'
-    if w "$setup" /S >/dev/null 2>&1 && [ -f "$installed/dice-race.exe" ] &&
+    # The uninstall entry's key is the installer's own; the Start-menu entry is looked for
+    # wherever the system keeps every user's menu.
+    key="HKLM\\$(sed -n 's/^!define UNINSTALL_KEY "\(.*\)"$/\1/p' "$root/packaging/windows/installer.nsi.in")"
+    setup_status=0
+    w "$setup" /S >/dev/null 2>&1 || setup_status=$?
+    entry=$(find "$drive_c/ProgramData" -name 'LENKTYNĖS.lnk' -print -quit 2>/dev/null)
+    entry=${entry:-"$drive_c/ProgramData/LENKTYNĖS.lnk"}
+    if [ "$setup_status" -eq 0 ] && [ -f "$installed/dice-race.exe" ] &&
         [ -f "$installed/dice-race-replay.exe" ] && [ -f "$entry" ] &&
         w reg query "$key" /v QuietUninstallString >/dev/null 2>&1; then
         pass "installer: /S installs the programs, the Start-menu entry LENKTYNĖS and the uninstall entry"
