@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
-                         find_window, run_script, run_replay, wait_for_picture,
+                         find_window, run_script, run_replay, spawn, wait_for_picture,
                          wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
@@ -40,7 +40,7 @@ class FaultyGame(Game):
     def __init__(self, display, game, workdir, **audio):
         self.display = display
         self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
-        self.process = subprocess.Popen(
+        self.process = spawn(
             [game], env=display.env(**audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = find_window(display, self.process.pid)

@@ -48,12 +48,21 @@ class Skip(Exception):
     pass
 
 
+def spawn(command, **kwargs):
+    """A game or an X server, started in a process group of its own. The tests stop both at
+    times (SIGSTOP), and the kernel hangs up (SIGHUP) the stopped processes of a group that is
+    left orphaned, as the group of a test run from a background job is when the shell that
+    started the job exits. A group of its own, whose parent (this script) is outside it, is
+    never orphaned while the test runs."""
+    return subprocess.Popen(command, process_group=0, **kwargs)
+
+
 class Display:
     """An Xvfb of our own, on a free display number."""
 
     def __init__(self, width=1024, height=768):
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
+        self.server = spawn(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -101,7 +110,7 @@ class Game:
         self.display = display
         self.audio = os.path.join(workdir, "audio.raw")
         self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
-        self.process = subprocess.Popen(
+        self.process = spawn(
             [game], env=display.env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.audio),
             stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = find_window(display, self.process.pid)

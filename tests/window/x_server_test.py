@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, RowReader, Skip, arguments,  # noqa: E402
                          find_window, game_in_x, resident_mb, run_replay,
-                         run_script)
+                         run_script, spawn)
 
 
 def title_wait(args, workdir):
@@ -99,9 +99,8 @@ class ApartDisplay(Display):
         read_end, write_end = os.pipe()
         script = (f"{sys.executable} -c '{PLANT}' && exec Xvfb -displayfd {write_end} "
                   f"-screen 0 {width}x{height}x24 -nolisten tcp -noreset")
-        self.server = subprocess.Popen(["unshare", "-i", "sh", "-c", script],
-                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        self.server = spawn(["unshare", "-i", "sh", "-c", script], pass_fds=[write_end],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
             number = f.readline().strip()
@@ -116,7 +115,7 @@ class ApartGame(Game):
     def __init__(self, display, game, workdir):
         self.display = display
         self.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
-        self.process = subprocess.Popen(["unshare", "-i", game], env=display.env(
+        self.process = spawn(["unshare", "-i", game], env=display.env(
             SDL_AUDIODRIVER="dummy"), stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = find_window(display, self.process.pid)
 
@@ -175,7 +174,7 @@ def case_without_opengl(args):
                     if limit:
                         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-                game.process = subprocess.Popen(
+                game.process = spawn(
                     [args.game], env=display.env(SDL_AUDIODRIVER="dummy", **env),
                     stdout=subprocess.DEVNULL, stderr=game.stderr, preexec_fn=limited)
                 try:
