@@ -93,15 +93,12 @@ for ((i = 0; i < ${#side_by_side[@]}; i++)); do
     esac
 done
 
-for case in cpu_waiting speaker; do
-    run window_test.py "$case"
-done
+run window_test.py speaker
 # The processor time of an animation is the game's and wine's own drawing for it, about twice
-# the native share: the bound doubles, which still fails a renderer drawing on the processor
-# (Direct3D without a graphics card costs 60% of a core and more).
-for case in cpu_animation cpu_dice; do
-    DICE_RACE_TEST_TIME_SCALE=2 run window_test.py "$case"
-done
+# the native share: the bound on the animations doubles (not the wait's), which still fails a
+# renderer drawing on the processor (Direct3D without a graphics card costs 60% of a core and
+# more).
+DICE_RACE_TEST_TIME_SCALE=2 run window_test.py cpu
 
 # The title bar names the game, and the window has the car for its icon.
 icon_check=$(cd tests/window && timeout 60 python3 - "$bin/dice-race" <<'EOF' 2>&1

@@ -9,6 +9,7 @@ cases run side by side. Exit status 0: passed; 77: skipped (says why); else fail
 """
 
 import argparse
+import concurrent.futures
 import contextlib
 import ctypes
 import os
@@ -471,6 +472,7 @@ class RowReader:
 
 def title_length(args, workdir, desktop, expected):
     """Seconds from the window's opening to the title wait, told by a few of its rows."""
+    os.makedirs(workdir, exist_ok=True)
     with game_in_x(args, workdir, size=desktop) as game:
         start = time.monotonic()
         geometry = dict(line.split("=") for line in game.display.run(
@@ -503,8 +505,11 @@ def case_title_length(args):
     with tempfile.TemporaryDirectory() as workdir:
         shots, _, _, _ = run_replay(args.replay, [""], workdir)
         expected = Picture.load(shots[0])
-        small, _, _ = title_length(args, workdir, (1024, 768), expected)
-        large, width, height = title_length(args, workdir, (7680, 4320), expected)
+        # Both at once, each in an X server of its own: the small one costs next to nothing.
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            runs = [pool.submit(title_length, args, os.path.join(workdir, name), desktop, expected)
+                    for name, desktop in (("small", (1024, 768)), ("large", (7680, 4320)))]
+            (small, _, _), (large, width, height) = (run.result() for run in runs)
         print(f"the opening title: {small:.2f} s at 640x480, {large:.2f} s at {width}x{height}")
         if (width, height) != (5760, 4320):
             raise Failure(f"the window opened at {width}x{height}, not 5760x4320")
@@ -631,24 +636,23 @@ def check_animation_share(game, what, seconds):
         raise Failure(f"more than {2.5 * time_scale():g}% of a core while animating")
 
 
-def case_cpu(args, what):
+def case_cpu(args):
+    """The processor's share in one game, as a player meets the three: the opening title's
+    animation, the wait for a key after it, and the dice cycling on the board."""
     with tempfile.TemporaryDirectory() as workdir:
         with game_in_x(args, workdir) as game:
-            if what == "waiting":
-                wait_title_wait(game, args.replay, workdir)
-                share = game.cpu_share(3)
-                print(f"waiting for a key: {share:.2%} of a core")
-                if share > 0.01:
-                    raise Failure("more than 1% of a core while waiting")
-            elif what == "dice":
-                play_steps(game, args.replay, [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"],
-                           workdir)
-                time.sleep(0.5)  # the board is drawn; the first die cycles
-                check_animation_share(game, "cycling dice on the board", 10)
-            else:
-                # Most of the title's 11 seconds, from just after the window opened.
-                time.sleep(0.5)
-                check_animation_share(game, "during the opening title", 9)
+            # Most of the title's 11 seconds, from just after the window opened.
+            time.sleep(0.5)
+            check_animation_share(game, "during the opening title", 9)
+            wait_title_wait(game, args.replay, workdir)
+            share = game.cpu_share(3)
+            print(f"waiting for a key: {share:.2%} of a core")
+            if share > 0.01:
+                raise Failure("more than 1% of a core while waiting")
+            play_steps(game, args.replay, [" ", "n", "2{Enter}", "A{Enter}", "B{Enter}"],
+                       workdir)
+            time.sleep(0.5)  # the board is drawn; the first die cycles
+            check_animation_share(game, "cycling dice on the board", 10)
 
 
 def notes_of(samples, rate):
@@ -742,13 +746,20 @@ def case_no_speaker(args):
     display = Display()
     nowhere = {"ALSA_CARD": "no-such-card", "PULSE_SERVER": "unix:/nonexistent",
                "PIPEWIRE_REMOTE": "nonexistent"}
+    drivers = (("no such driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
+               ("ALSA", {"SDL_AUDIODRIVER": "alsa"}), ("SDL's choice", {}))
+
+    def play(driver):
+        env = {k: v for k, v in display.env(**nowhere, **driver).items()
+               if k != "SDL_AUDIODRIVER" or driver}
+        return subprocess.run([args.play, "EFC"], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=20, text=True)
+
     try:
-        for what, driver in (("no such driver", {"SDL_AUDIODRIVER": "no-such-driver"}),
-                             ("ALSA", {"SDL_AUDIODRIVER": "alsa"}), ("SDL's choice", {})):
-            env = {k: v for k, v in display.env(**nowhere, **driver).items()
-                   if k != "SDL_AUDIODRIVER" or driver}
-            result = subprocess.run([args.play, "EFC"], env=env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=20, text=True)
+        # The three at once: each mostly waits out its silent notes.
+        with concurrent.futures.ThreadPoolExecutor(len(drivers)) as pool:
+            results = list(pool.map(play, (driver for _, driver in drivers)))
+        for (what, _), result in zip(drivers, results):
             lines = result.stderr.strip().splitlines()
             print(f"{what}: status {result.returncode}, PLAY took {result.stdout.strip()} s, "
                   f"said {lines}")
@@ -819,9 +830,7 @@ CASES = {
     "toggle_storm_close": lambda args: case_toggle_storm(args, "close"),
     "toggle_storm_sigterm": lambda args: case_toggle_storm(args, signal.SIGTERM),
     "sigint_in_title": lambda args: case_close(args, signal.SIGINT, "title"),
-    "cpu_waiting": lambda args: case_cpu(args, "waiting"),
-    "cpu_animation": lambda args: case_cpu(args, "animation"),
-    "cpu_dice": lambda args: case_cpu(args, "dice"),
+    "cpu": case_cpu,
     "speaker": case_speaker,
     "no_speaker": case_no_speaker,
     "no_display": case_no_display,
@@ -829,7 +838,7 @@ CASES = {
 }
 # What a test beside them would distort: the processor's share, the title's length, and how
 # long the silent notes take.
-ALONE = {"cpu_waiting", "cpu_animation", "cpu_dice", "title_length", "no_speaker"}
+ALONE = {"cpu", "title_length", "no_speaker"}
 # A measure of time, which the sanitizers stretch.
 FULL_SPEED = {"title_length"}
 
