@@ -12,6 +12,7 @@ display at all is window_test.py's no_display.)
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
+import concurrent.futures
 import ctypes
 import ctypes.util
 import os
@@ -195,14 +196,18 @@ def case_flood_then_end(args):
     """100,000 keys typed while the game is held still, then a close or a signal as soon as it
     runs again: it ends within a second, with status 0, whatever waits behind the keys. Held
     still while it waits for a key, or while it takes a stream of keys (in the middle of SDL's
-    pump, which then reads the flood itself)."""
+    pump, which then reads the flood itself). The rows' games start at once, each in an X
+    server of its own, and then take their turns at the keys and the end, which are timed."""
     if not ctypes.util.find_library("Xtst"):
         raise Skip("no X test extension library (libXtst) to type with")
     rows = [(what, how, False) for what, how in ENDINGS] + [("a close", "close", True)]
-    with tempfile.TemporaryDirectory() as workdir:
-        for what, how, streaming in rows:
-            with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
-                wait_title_wait(game, args.replay, workdir)
+    turn = threading.Lock()
+
+    def row(what, how, streaming, workdir):
+        os.makedirs(workdir)
+        with game_in_x(args, workdir, SDL_AUDIODRIVER="dummy") as game:
+            wait_title_wait(game, args.replay, workdir)
+            with turn:
                 typer = KeyTyper(game.display)
                 stream = None
                 if streaming:
@@ -221,11 +226,18 @@ def case_flood_then_end(args):
                 end_by(game, how)
                 status = game.wait_exit(10)
                 took = time.monotonic() - start
-                held = "while taking keys" if streaming else "while waiting"
-                print(f"held still {held}, 100,000 keys, then {what}: status {status} in "
-                      f"{took:.3f} s")
-                if status != 0 or took > 1:
-                    raise Failure("expected status 0 within a second")
+            held = "while taking keys" if streaming else "while waiting"
+            print(f"held still {held}, 100,000 keys, then {what}: status {status} in "
+                  f"{took:.3f} s")
+            if status != 0 or took > 1:
+                raise Failure(f"{what}: expected status 0 within a second")
+
+    with tempfile.TemporaryDirectory() as workdir:
+        with concurrent.futures.ThreadPoolExecutor(len(rows)) as pool:
+            runs = [pool.submit(row, *row_of, os.path.join(workdir, str(i)))
+                    for i, row_of in enumerate(rows)]
+            for run in runs:
+                run.result()
 
 
 class ServerStopped:

@@ -9,9 +9,9 @@ choice of video driver.
 Exit status 0: passed; 77: skipped (says why); else failed.
 """
 
+import concurrent.futures
 import ctypes
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -155,40 +155,44 @@ def case_foreign_memory(args):
 
 def case_without_opengl(args):
     """Where OpenGL cannot be had, the game starts anyway, on the processor, with at most one
-    line: its address space limited, OpenGL asked to go through the server, or no driver."""
+    line: its address space limited, OpenGL asked to go through the server, or no driver. The
+    rows at once, each in an X server of its own."""
     rows = [("address space 1 GB", {}, 1 << 30),
             ("address space 200 MB", {}, 200 << 20),
             ("indirect OpenGL", {"LIBGL_ALWAYS_INDIRECT": "1"}, None),
             ("no OpenGL driver", {"LIBGL_DRIVERS_PATH": "/nonexistent"}, None)]
+
+    def start(row, expected, workdir):
+        what, env, limit = row
+        display = Display()
+        game = None
+        try:
+            game = Game.__new__(Game)
+            game.display = display
+            game.stderr = open(os.path.join(workdir, f"stderr-{rows.index(row)}.txt"), "w+")
+            # prlimit sets the limit and becomes the game, so the process is the game's.
+            limited = ["prlimit", f"--as={limit}"] if limit else []
+            game.process = spawn(
+                limited + [args.game], env=display.env(SDL_AUDIODRIVER="dummy", **env),
+                stdout=subprocess.DEVNULL, stderr=game.stderr)
+            try:
+                game.window = find_window(display, game.process.pid)
+            except Failure:
+                game.stderr.seek(0)
+                raise Failure(f"{what}: no window (status {game.process.poll()}): "
+                              f"{game.stderr.read().strip()}")
+            wait_for_rows(game, expected, what)
+            close_calmly(game, what)
+        finally:
+            if game and getattr(game, "process", None):
+                game.kill()
+            display.close()
+
     with tempfile.TemporaryDirectory() as workdir:
         expected = title_wait(args, workdir)
-        for what, env, limit in rows:
-            display = Display()
-            game = None
-            try:
-                game = Game.__new__(Game)
-                game.display = display
-                game.stderr = open(os.path.join(workdir, "stderr.txt"), "w+")
-
-                def limited(limit=limit):
-                    if limit:
-                        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
-                game.process = spawn(
-                    [args.game], env=display.env(SDL_AUDIODRIVER="dummy", **env),
-                    stdout=subprocess.DEVNULL, stderr=game.stderr, preexec_fn=limited)
-                try:
-                    game.window = find_window(display, game.process.pid)
-                except Failure:
-                    game.stderr.seek(0)
-                    raise Failure(f"{what}: no window (status {game.process.poll()}): "
-                                  f"{game.stderr.read().strip()}")
-                wait_for_rows(game, expected, what)
-                close_calmly(game, what)
-            finally:
-                if game and getattr(game, "process", None):
-                    game.kill()
-                display.close()
+        with concurrent.futures.ThreadPoolExecutor(len(rows)) as pool:
+            for run in [pool.submit(start, row, expected, workdir) for row in rows]:
+                run.result()
 
 
 class TextProperty(ctypes.Structure):
