@@ -3,7 +3,7 @@
 // the rest square that holds it a turn, and the shortcut and setback squares that move it on at
 // once. The board picture, the car tokens, the track and the turns all read them from here.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <array>
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headless::HeadlessBackend backend({}, 0);
     const auto first = Draw(backend, mode, texts);
     const auto again = Draw(backend, mode, texts);
-    fuzz::Require(first->screen().pixels == again->screen().pixels,
+    fuzz::Require(first->framebuffer().pixels == again->framebuffer().pixels,
                   "DRAW draws the same each time");
     return 0;
 }

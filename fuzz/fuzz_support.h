@@ -2,8 +2,8 @@
 // What the harnesses share: the fuzzer's bytes turned into arguments, and the checks that must
 // hold after any statement, whatever it was given.
 
+#include "screen/framebuffer.h"
 #include "screen/machine.h"
-#include "screen/screen.h"
 
 #include <array>
 #include <bit>
@@ -114,7 +114,7 @@ class Input {
     std::size_t at_ = 0;
 };
 
-// The screen and the state every statement hands on: the mode's shape unchanged, nothing drawn
+// The framebuffer and the state every statement hands on: the mode's shape unchanged, nothing drawn
 // in the part of the 640x480 array that the 320x200 mode leaves unused, every pixel a colour,
 // and the graphics and text state within their ranges.
 //
@@ -127,7 +127,7 @@ class Input {
 #endif
 
 DICE_FUZZ_UNCOUNTED inline void RequireSaneMachine(const screen::Machine& machine) {
-    const screen::Screen& s = machine.screen();
+    const screen::Framebuffer& s = machine.framebuffer();
     Require((s.mode == 12 && s.width == 640 && s.height == 480) ||
                 (s.mode == 7 && s.width == 320 && s.height == 200),
             "the mode and its size agree");

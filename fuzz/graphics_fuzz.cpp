@@ -16,10 +16,10 @@ namespace {
 
 using fuzz::Require;
 using screen::Colour;
+using screen::Framebuffer;
 using screen::Machine;
-using screen::Screen;
 
-bool OnScreen(const Screen& s, int x, int y) {
+bool OnScreen(const Framebuffer& s, int x, int y) {
     return s.contains(x, y);
 }
 
@@ -28,8 +28,8 @@ void CheckPset(Machine& m, fuzz::Input& in) {
     const int c = in.integer();
     m.PSET(x, y, c);
     const int px = screen::ToPixel(x), py = screen::ToPixel(y);
-    if (OnScreen(m.screen(), px, py))
-        Require(m.screen().at(px, py) == screen::ToColour(c), "PSET puts its pixel");
+    if (OnScreen(m.framebuffer(), px, py))
+        Require(m.framebuffer().at(px, py) == screen::ToColour(c), "PSET puts its pixel");
     Require(m.graphics().point_x == px && m.graphics().point_y == py, "PSET sets the point");
 }
 
@@ -38,7 +38,7 @@ DICE_FUZZ_UNCOUNTED void CheckLine(Machine& m, fuzz::Input& in) {
     const int c = in.integer();
     const auto shape = static_cast<screen::LineShape>(in.byte() % 3);
     m.LINE(x1, y1, x2, y2, c, shape);
-    const Screen& s = m.screen();
+    const Framebuffer& s = m.framebuffer();
     const Colour colour = screen::ToColour(c);
     const int ax = screen::ToPixel(x1), ay = screen::ToPixel(y1);
     const int bx = screen::ToPixel(x2), by = screen::ToPixel(y2);
@@ -73,9 +73,9 @@ void CheckCircle(Machine& m, fuzz::Input& in) {
     // A whole circle at the default aspect of the 640x480 screen reaches its radius straight up,
     // down, left and right of the centre.
     const int cx = screen::ToPixel(x), cy = screen::ToPixel(y), pr = screen::ToPixel(r);
-    if (which == 0 && m.screen().mode == 12 && r == std::trunc(r) && r >= 0 && r <= 4096) {
+    if (which == 0 && m.framebuffer().mode == 12 && r == std::trunc(r) && r >= 0 && r <= 4096) {
         const Colour colour = screen::ToColour(c);
-        const Screen& s = m.screen();
+        const Framebuffer& s = m.framebuffer();
         const std::array<std::array<int, 2>, 4> ends = {
             {{cx + pr, cy}, {cx - pr, cy}, {cx, cy + pr}, {cx, cy - pr}}};
         for (const auto& [ex, ey] : ends)
@@ -89,9 +89,9 @@ DICE_FUZZ_UNCOUNTED void CheckPaint(Machine& m, fuzz::Input& in) {
     const int p = in.integer();
     const bool own_border = in.byte() & 1;
     const int b = own_border ? in.integer() : p;
-    const Screen before = m.screen();
+    const Framebuffer before = m.framebuffer();
     m.PAINT(x, y, p, b);
-    const Screen& after = m.screen();
+    const Framebuffer& after = m.framebuffer();
     const Colour paint = screen::ToColour(p), border = screen::ToColour(b);
     const int sx = screen::ToPixel(x), sy = screen::ToPixel(y);
     std::vector<bool> region(static_cast<std::size_t>(before.width * before.height));
@@ -131,16 +131,16 @@ DICE_FUZZ_UNCOUNTED void CheckGetPut(Machine& m, fuzz::Input& in) {
     std::vector<std::uint8_t> buffer(bytes);
     for (auto& b : buffer)
         b = in.byte();
-    const Screen before = m.screen();
+    const Framebuffer before = m.framebuffer();
     const bool got = m.GET(x1, y1, x2, y2, buffer);
-    Require(before.pixels == m.screen().pixels, "GET leaves the screen as it was");
+    Require(before.pixels == m.framebuffer().pixels, "GET leaves the screen as it was");
     if (got) {
         // Put back where it came from, the picture changes nothing.
         m.PUT(std::min(x1, x2), std::min(y1, y2), buffer);
         if (screen::ToPixel(std::min(x1, x2)) ==
                 std::min(screen::ToPixel(x1), screen::ToPixel(x2)) &&
             screen::ToPixel(std::min(y1, y2)) == std::min(screen::ToPixel(y1), screen::ToPixel(y2)))
-            Require(before.pixels == m.screen().pixels, "PUT gives back what GET took");
+            Require(before.pixels == m.framebuffer().pixels, "PUT gives back what GET took");
     }
     // And anything at all put anywhere.
     m.PUT(in.number(), in.number(), buffer);

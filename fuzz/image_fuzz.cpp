@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float x = float(at[0] % 400), y = float(at[1] % 300);
     machine->PUT(x, y, picture);
 
-    const auto& s = machine->screen();
+    const auto& s = machine->framebuffer();
     if (std::any_of(s.pixels.begin() + s.width * s.height, s.pixels.end(),
                     [](auto p) { return p != 0; }))
         std::abort();

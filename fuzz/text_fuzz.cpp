@@ -33,7 +33,8 @@ struct Input {
 };
 
 void CheckCursor(const screen::Machine& m) {
-    const int columns = m.screen().mode == 7 ? 40 : 80, rows = m.screen().mode == 7 ? 25 : 30;
+    const int columns = m.framebuffer().mode == 7 ? 40 : 80,
+              rows = m.framebuffer().mode == 7 ? 25 : 30;
     const auto& t = m.text();
     // One past the last column is where a ";" leaves a full row.
     if (t.row < 1 || t.row > rows || t.column < 1 || t.column > columns + 1) std::abort();

@@ -60,7 +60,7 @@ screen::Key HeadlessBackend::hand_over() {
     return key;
 }
 
-void HeadlessBackend::present(const screen::Screen&) {
+void HeadlessBackend::present(const screen::Framebuffer&) {
     ++presents_;
 }
 

@@ -54,7 +54,7 @@ class HeadlessBackend final : public screen::Backend {
     // follows poll_limit empty polls in a row (0: at the first).
     HeadlessBackend(KeyScript script, std::uint64_t poll_limit);
 
-    void present(const screen::Screen& screen) override;
+    void present(const screen::Framebuffer& framebuffer) override;
     void take_keys(screen::Wait wait) override;
     bool sound(std::span<const std::int16_t> samples) override;
     double clock() override { return clock_; }

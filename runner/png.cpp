@@ -38,7 +38,7 @@ void Release(png_structp png, png_voidp memory) {
 }
 
 // libpng reports its faults by longjmp, so this frame holds nothing that needs destroying.
-bool Encode(std::FILE* file, const screen::Screen& screen, Encoder& encoder) {
+bool Encode(std::FILE* file, const screen::Framebuffer& framebuffer, Encoder& encoder) {
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fault, Warning,
                                                 &encoder, Allocate, Release);
     if (png == nullptr) return false;
@@ -52,8 +52,8 @@ bool Encode(std::FILE* file, const screen::Screen& screen, Encoder& encoder) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
-                 static_cast<png_uint_32>(screen.height), 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.width),
+                 static_cast<png_uint_32>(framebuffer.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, screen::Palette.size()> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -63,8 +63,8 @@ bool Encode(std::FILE* file, const screen::Screen& screen, Encoder& encoder) {
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_write_info(png, info);
-    for (int y = 0; y < screen.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(screen.row(y)));
+    for (int y = 0; y < framebuffer.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(framebuffer.row(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -72,17 +72,19 @@ bool Encode(std::FILE* file, const screen::Screen& screen, Encoder& encoder) {
 
 } // namespace
 
-PngEncoded EncodePng(std::FILE* file, const screen::Screen& screen, const PngMemory& memory) {
+PngEncoded EncodePng(std::FILE* file, const screen::Framebuffer& framebuffer,
+                     const PngMemory& memory) {
     Encoder encoder{memory};
-    if (Encode(file, screen, encoder)) return PngEncoded::Written;
+    if (Encode(file, framebuffer, encoder)) return PngEncoded::Written;
     return encoder.ran_out ? PngEncoded::OutOfMemory : PngEncoded::WriteFailed;
 }
 
-bool WritePng(const std::filesystem::path& path, const screen::Screen& screen, std::string& error) {
+bool WritePng(const std::filesystem::path& path, const screen::Framebuffer& framebuffer,
+              std::string& error) {
     OutputFile file;
     if (!file.open(path, error)) return false;
     errno = 0;
-    switch (EncodePng(file.stream(), screen)) {
+    switch (EncodePng(file.stream(), framebuffer)) {
     case PngEncoded::Written:
         return file.commit(error);
     case PngEncoded::OutOfMemory:

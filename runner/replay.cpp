@@ -36,7 +36,7 @@ class Recorder final : public screen::ReadObserver {
         std::snprintf(name.data(), name.size(), "%04llu.png",
                       static_cast<unsigned long long>(result_.records + 1));
         std::string error;
-        if (!WritePng(*settings_.shots / name.data(), machine_.screen(), error)) fail(error);
+        if (!WritePng(*settings_.shots / name.data(), machine_.framebuffer(), error)) fail(error);
     }
 
     void key_taken(screen::Statement statement, screen::Key key,
@@ -59,7 +59,7 @@ class Recorder final : public screen::ReadObserver {
     }
 
   private:
-    int mode() const { return machine_.screen().mode; }
+    int mode() const { return machine_.framebuffer().mode; }
     // A record is built only for someone to read: a plain run touches no heap while it plays.
     bool recording() const { return settings_.trace || settings_.keep_trace; }
 
@@ -119,10 +119,10 @@ ReplayResult RunScript(const ReplaySettings& settings, headless::KeyScript scrip
     }
     machine->set_observer(nullptr);
 
-    result.screen = std::make_unique<screen::Screen>(machine->screen());
+    result.framebuffer = std::make_unique<screen::Framebuffer>(machine->framebuffer());
     if (keep_sound) result.sound = backend.sound_heard();
     if (result.error.empty() && settings.final_picture)
-        WritePng(*settings.final_picture, *result.screen, result.error);
+        WritePng(*settings.final_picture, *result.framebuffer, result.error);
     if (result.error.empty() && settings.wav)
         WriteWav(*settings.wav, result.sound, screen::SampleRate, result.error);
     return result;

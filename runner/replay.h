@@ -4,7 +4,7 @@
 #include "game/game_state.h"
 #include "headless/headless_backend.h"
 #include "screen/backend.h"
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -57,7 +57,7 @@ struct ReplayResult {
 
     // The run as it stopped.
     std::unique_ptr<game::GameState> state;
-    std::unique_ptr<screen::Screen> screen;
+    std::unique_ptr<screen::Framebuffer> framebuffer;
     std::vector<std::string> trace;  // with keep_trace: every record, the last included
     std::vector<std::int16_t> sound; // with keep_sound or a wav file
 };

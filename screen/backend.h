@@ -8,7 +8,7 @@
 
 namespace screen {
 
-struct Screen;
+struct Framebuffer;
 
 enum class Wait {
     Poll,     // let in what has arrived, return at once
@@ -30,12 +30,12 @@ class Backend {
     // the calls on to another passes the connection on too (ForwardingBackend does).
     virtual void connect(KeyQueue* keys) { keys_ = keys; }
 
-    // Shows the screen as it stands now. The machine draws on as soon as this returns, so a
+    // Shows the framebuffer as it stands now. The machine draws on as soon as this returns, so a
     // backend that shows the picture later (at the display's next refresh) cannot just look at
-    // the screen then, with one exception: the machine shows what it drew before each call that
-    // can wait (take_keys, sound, sleep_until), so during those calls the screen is the one
-    // last presented. A backend may keep the reference for them, until the next present().
-    virtual void present(const Screen& screen) = 0;
+    // the framebuffer then, with one exception: the machine shows what it drew before each call
+    // that can wait (take_keys, sound, sleep_until), so during those calls the framebuffer is the
+    // one last presented. A backend may keep the reference for them, until the next present().
+    virtual void present(const Framebuffer& framebuffer) = 0;
 
     // Lets in the keys that have arrived. UntilKey returns once the buffer holds a key.
     virtual void take_keys(Wait wait) = 0;
@@ -79,7 +79,7 @@ class ForwardingBackend : public Backend {
         Backend::connect(keys);
         to_.connect(keys);
     }
-    void present(const Screen& screen) override { to_.present(screen); }
+    void present(const Framebuffer& framebuffer) override { to_.present(framebuffer); }
     void take_keys(Wait wait) override { to_.take_keys(wait); }
     bool sound(std::span<const std::int16_t> samples) override { return to_.sound(samples); }
     double clock() override { return to_.clock(); }

@@ -28,7 +28,7 @@ Colour ToColour(int colour) {
 
 void Machine::SCREEN(int number) {
     const ScreenMode* mode = FindMode(number);
-    if (!mode || number == screen().mode) return; // naming the mode in force does nothing
+    if (!mode || number == framebuffer().mode) return; // naming the mode in force does nothing
     canvas_.painter.switch_mode(*mode);
     reset_graphics_state();
     graphics_.colour = 15;
@@ -110,7 +110,7 @@ void Machine::CIRCLE(float x, float y, float radius, int colour, CircleArc arc) 
     // Aspect up to 1 squeezes the vertical offsets, above 1 the horizontal ones. The factor is
     // taken to the nearest 1/256 before it scales: the default 213/256 is exact, and for the
     // title's 1.5 (170.67/256) every offset up to its radius of 30 comes out as unrounded.
-    RingScale scale{256, ModeOf(screen()).aspect};
+    RingScale scale{256, ModeOf(framebuffer()).aspect};
     if (arc.aspect && *arc.aspect > 0 && std::isfinite(*arc.aspect)) {
         const double aspect = *arc.aspect;
         scale.y = 256;
@@ -264,7 +264,7 @@ struct Turn {
 // - "S" outside 0..255 and "TA" outside -360..360 are skipped and leave the old value.
 void Machine::DRAW(std::string_view script) {
     CommandReader in(script, CommandReader::Blanks::Skipped);
-    Turn turn(graphics_.angle, ModeOf(screen()).aspect / 256.0);
+    Turn turn(graphics_.angle, ModeOf(framebuffer()).aspect / 256.0);
     std::int64_t pen_x = std::int64_t{graphics_.point_x} * 256 + graphics_.pen_fraction_x;
     std::int64_t pen_y = std::int64_t{graphics_.point_y} * 256 + graphics_.pen_fraction_y;
     bool blind = false;

@@ -54,7 +54,7 @@ void Machine::LINE_INPUT(std::string_view prompt, Text& into) {
             --text_.column;
         } else if (text_.row > 1) {
             --text_.row;
-            text_.column = TextColumns(screen());
+            text_.column = TextColumns(framebuffer());
         } else {
             return; // the echo has scrolled off the top: nothing left to erase
         }

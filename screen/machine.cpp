@@ -14,14 +14,14 @@ Machine::Machine(const Machine& from, Backend& backend) : Machine(from) {
 }
 
 void Machine::reset_graphics_state() {
-    graphics_.use_point({screen().width / 2, screen().height / 2});
+    graphics_.use_point({framebuffer().width / 2, framebuffer().height / 2});
     graphics_.scale = 0;
     graphics_.angle = 0;
 }
 
 void Machine::show() {
     if (!canvas_.painter.changed()) return;
-    backend_->present(screen());
+    backend_->present(framebuffer());
     canvas_.painter.shown();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The machine: the platform's statements under their own names, over its screen and the painter
-// that draws on it, with the graphics and text state the statements share, the type-ahead
+// The machine: the platform's statements under their own names, over its framebuffer and the
+// painter that draws on it, with the graphics and text state the statements share, the type-ahead
 // buffer, the random generator and the speaker.
 //
 // Every statement takes its coordinates as the single-precision numbers the game computes and
@@ -8,10 +8,10 @@
 // screen.
 
 #include "screen/backend.h"
+#include "screen/framebuffer.h"
 #include "screen/key_queue.h"
 #include "screen/painter/painter.h"
 #include "screen/poll_count.h"
-#include "screen/screen.h"
 #include "screen/sound/music.h"
 #include "screen/text/text_value.h"
 
@@ -77,8 +77,8 @@ struct TextState {
 class Machine {
   public:
     explicit Machine(Backend& backend);
-    // The machine as `from` left it (its screen, its state, the keys waiting in its buffer), on
-    // a backend of its own, which it connects; `from` keeps its backend and its buffer.
+    // The machine as `from` left it (its framebuffer, its state, the keys waiting in its buffer),
+    // on a backend of its own, which it connects; `from` keeps its backend and its buffer.
     Machine(const Machine& from, Backend& backend);
     Machine& operator=(const Machine&) = delete;
 
@@ -138,7 +138,7 @@ class Machine {
     void pause(float seconds);
 
     // --- for the front ends ---
-    const Screen& screen() const { return canvas_.screen; }
+    const Framebuffer& framebuffer() const { return canvas_.framebuffer; }
     const GraphicsState& graphics() const { return graphics_; }
     const TextState& text() const { return text_; }
     void set_observer(ReadObserver* observer) { observer_ = observer; }
@@ -158,13 +158,14 @@ class Machine {
     void draw_glyph(std::uint8_t byte, int row, int column);
 
     Backend* backend_;
-    // The screen and the painter that draws on it; a copy of the machine draws on its own.
+    // The framebuffer and the painter that draws on it; a copy of the machine draws on its own.
     struct Canvas {
         Canvas() = default;
-        Canvas(const Canvas& other) : screen(other.screen), painter(other.painter, screen) {}
+        Canvas(const Canvas& other)
+            : framebuffer(other.framebuffer), painter(other.painter, framebuffer) {}
         Canvas& operator=(const Canvas&) = delete;
-        Screen screen;
-        Painter painter{screen};
+        Framebuffer framebuffer;
+        Painter painter{framebuffer};
     };
     Canvas canvas_;
     GraphicsState graphics_;

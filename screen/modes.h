@@ -2,7 +2,7 @@
 // The two screen modes, each in one row: its size, its text cell's height and the shape of its
 // pixels.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <array>
 
@@ -29,9 +29,9 @@ constexpr const ScreenMode* FindMode(int number) {
     return nullptr;
 }
 
-// The mode a screen is in.
-constexpr const ScreenMode& ModeOf(const Screen& screen) {
-    const ScreenMode* mode = FindMode(screen.mode);
+// The mode a framebuffer is in.
+constexpr const ScreenMode& ModeOf(const Framebuffer& framebuffer) {
+    const ScreenMode* mode = FindMode(framebuffer.mode);
     return mode ? *mode : ScreenModes[0];
 }
 

@@ -16,13 +16,13 @@ namespace {
 // on the last.
 void NextRow(Painter& painter, TextState& text) {
     text.column = 1;
-    const Screen& screen = painter.screen();
-    if (text.row < TextRows(screen)) {
+    const Framebuffer& framebuffer = painter.framebuffer();
+    if (text.row < TextRows(framebuffer)) {
         ++text.row;
         return;
     }
-    painter.scroll_up(CellHeight(screen));
-    text.row = TextRows(screen);
+    painter.scroll_up(CellHeight(framebuffer));
+    text.row = TextRows(framebuffer);
 }
 
 // A number as PRINT shows it: the sign place, the digits, and one blank after them. Whole
@@ -58,12 +58,12 @@ void Machine::COLOR(int colour) {
 
 // A cursor off the screen would write outside it, so it is held on the screen.
 void Machine::LOCATE(int row, int column) {
-    text_.row = std::clamp(row, 1, TextRows(screen()));
-    text_.column = std::clamp(column, 1, TextColumns(screen()));
+    text_.row = std::clamp(row, 1, TextRows(framebuffer()));
+    text_.column = std::clamp(column, 1, TextColumns(framebuffer()));
 }
 
 void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
-    canvas_.painter.glyph(byte, {(column - 1) * CellWidth, (row - 1) * CellHeight(screen())},
+    canvas_.painter.glyph(byte, {(column - 1) * CellWidth, (row - 1) * CellHeight(framebuffer())},
                           static_cast<Colour>(text_.colour));
 }
 
@@ -71,7 +71,7 @@ void Machine::draw_glyph(std::uint8_t byte, int row, int column) {
 // line that fills the row exactly does not leave an empty row behind it.
 void Machine::print_bytes(std::string_view bytes) {
     for (const char byte : bytes) {
-        if (text_.column > TextColumns(screen())) NextRow(canvas_.painter, text_);
+        if (text_.column > TextColumns(framebuffer())) NextRow(canvas_.painter, text_);
         draw_glyph(static_cast<std::uint8_t>(byte), text_.row, text_.column);
         ++text_.column;
     }

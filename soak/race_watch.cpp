@@ -161,7 +161,7 @@ bool RaceWatch::check_move(const Snapshot& before) {
 void RaceWatch::check() {
     ++keys_;
     if (!fault_.empty()) return;
-    const bool board = machine_.screen().mode == 7;
+    const bool board = machine_.framebuffer().mode == 7;
     // Off the board, between races, the table holds what the setup has reached so far.
     if (!board && !in_race_) return;
     const int win = winner();

@@ -218,10 +218,10 @@ class PlayedBackend final : public screen::Backend {
   public:
     PlayedBackend(Players& players, const game::GameState& state)
         : players_(players), state_(state) {}
-    // The screen whose mode tells the players where the program is.
+    // The machine whose framebuffer's mode tells the players where the program is.
     void serve(const screen::Machine& machine) { machine_ = &machine; }
 
-    void present(const screen::Screen&) override {}
+    void present(const screen::Framebuffer&) override {}
     bool sound(std::span<const std::int16_t> samples) override {
         clock_ += static_cast<double>(samples.size()) / screen::SampleRate;
         return true;
@@ -247,7 +247,7 @@ class PlayedBackend final : public screen::Backend {
   private:
     bool type_more(screen::Wait wait) {
         if (!fault_.empty()) return false;
-        const std::string more = players_.next(wait, state_, machine_->screen().mode, fault_);
+        const std::string more = players_.next(wait, state_, machine_->framebuffer().mode, fault_);
         if (more.empty()) return false;
         std::vector<ScriptKey> parsed;
         runner::ScriptError error;

@@ -48,7 +48,7 @@ template <class Visit> void ForInside(int cx, int cy, Visit visit) {
 
 struct BoardTest : ::testing::Test {
     void SetUp() override { g.on_board(2); }
-    Colour at(int x, int y) const { return g.machine->screen().at(x, y); }
+    Colour at(int x, int y) const { return g.machine->framebuffer().at(x, y); }
     void expect_area(int x1, int y1, int x2, int y2, int colour) const {
         int wrong = 0;
         for (int y = y1; y <= y2; ++y)
@@ -139,10 +139,10 @@ TEST_F(BoardTest, TheFieldAndTheDicePanel) {
 TEST_F(BoardTest, WholePicture) {
     const std::string kept = std::string(DICE_RACE_SOURCE_DIR) + "/tests/pictures/board.txt";
     if (std::getenv("DICE_RACE_KEEP_PICTURES") != nullptr)
-        picture_test::WritePicture(g.machine->screen(), kept);
+        picture_test::WritePicture(g.machine->framebuffer(), kept);
     const auto want = picture_test::ReadPicture(kept);
     ASSERT_TRUE(want) << "no picture in " << kept;
-    EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), *want));
+    EXPECT_TRUE(picture_test::SamePicture(g.machine->framebuffer(), *want));
 }
 
 // The car token of colour c on the cell (X, Y): which pixels it sets, row by row.
@@ -172,33 +172,33 @@ void ExpectTokenOn(const screen::Machine& m, int cx, int cy, int c, int backgrou
     ForInside(cx, cy, [&](int x, int y) {
         const int token = TokenPixel(x - cx, y - cy, c);
         const int want = token < 0 ? background : token;
-        if (m.screen().at(x, y) != want) {
+        if (m.framebuffer().at(x, y) != want) {
             ++wrong;
-            ADD_FAILURE() << "(" << x << "," << y << ") is " << int{m.screen().at(x, y)} << ", not "
-                          << want;
+            ADD_FAILURE() << "(" << x << "," << y << ") is " << int{m.framebuffer().at(x, y)}
+                          << ", not " << want;
         }
     });
     EXPECT_EQ(wrong, 0) << "token on (" << cx << "," << cy << ")";
 }
 
 TEST_F(BoardTest, TheCarTokenAndItsErasure) {
-    const screen::Screen board = g.machine->screen();
+    const screen::Framebuffer board = g.machine->framebuffer();
     for (int player : {3, 10}) {
         g.place(player, 38); // (150,100), a plain square
         ExpectTokenOn(*g.machine, 150, 100, player + 3, Cyan);
         game::EraseCarToken(*g.state, *g.machine, static_cast<float>(player));
-        EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
+        EXPECT_TRUE(picture_test::SamePicture(g.machine->framebuffer(), board))
             << "erased player " << player;
     }
 }
 
 TEST_F(BoardTest, ErasingOnASpecialSquareRefillsItAndWipesEveryCarThere) {
-    const screen::Screen board = g.machine->screen();
+    const screen::Framebuffer board = g.machine->framebuffer();
     for (float position : {45.0f, 11.0f, 77.0f, 0.0f}) {
         g.place(2, position);
         g.place(1, position);
         game::EraseCarToken(*g.state, *g.machine, 2);
-        EXPECT_TRUE(picture_test::SamePicture(g.machine->screen(), board))
+        EXPECT_TRUE(picture_test::SamePicture(g.machine->framebuffer(), board))
             << "position " << position;
     }
 }
@@ -224,7 +224,7 @@ std::vector<Colour> Track(const screen::Machine& m) {
     std::vector<Colour> pixels;
     for (int y = 0; y <= 171; ++y)
         for (int x = 41; x < 320; ++x)
-            pixels.push_back(m.screen().at(x, y));
+            pixels.push_back(m.framebuffer().at(x, y));
     return pixels;
 }
 
@@ -247,7 +247,7 @@ TEST(Jumps, TheSpecialSquareGetsItsColourBackAndTheCarStandsOnTheTarget) {
         ExpectTokenOn(*g.machine, c.to_x, c.to_y, 6, Cyan);
         int wrong = 0; // the special square is plain again
         ForInside(c.square_x, c.square_y,
-                  [&](int x, int y) { wrong += g.machine->screen().at(x, y) != c.colour; });
+                  [&](int x, int y) { wrong += g.machine->framebuffer().at(x, y) != c.colour; });
         EXPECT_EQ(wrong, 0);
 
         game::EraseCarToken(*g.state, *g.machine, 3);

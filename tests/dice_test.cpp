@@ -30,7 +30,7 @@ std::vector<screen::Colour> Panel(const screen::Machine& m) {
     std::vector<screen::Colour> pixels;
     for (int y = 90; y <= 190; ++y)
         for (int x = 0; x <= 40; ++x)
-            pixels.push_back(m.screen().at(x, y));
+            pixels.push_back(m.framebuffer().at(x, y));
     return pixels;
 }
 
@@ -121,14 +121,14 @@ TEST(ThrowDice, FourKeysTypedAheadGiveOneOneOne) {
 
 using Picture = std::array<screen::Colour, screen::MaxWidth * screen::MaxHeight>;
 
-// Each time a die's key is taken, is the screen as drawn the one the player sees?
+// Each time a die's key is taken, is the framebuffer as drawn the one the player sees?
 struct ShownAtEachStop final : screen::ReadObserver {
     ShownAtEachStop(const screen::Machine& m, const Picture& picture)
         : machine(m), last_shown(picture) {}
     void blocking_read_starts() override {}
     void key_taken(screen::Statement statement, Key, std::uint64_t) override {
         if (statement == screen::Statement::INKEY)
-            shown.push_back(machine.screen().pixels == last_shown);
+            shown.push_back(machine.framebuffer().pixels == last_shown);
     }
     void line_taken(const screen::Text&) override {}
     const screen::Machine& machine;
@@ -139,7 +139,9 @@ struct ShownAtEachStop final : screen::ReadObserver {
 TEST(ThrowDice, KeysTypedAheadStopDiceThatHaveBeenShown) {
     test_rig::Rig rig;
     auto last_shown = std::make_unique<Picture>();
-    rig.watch.on_present = [&](const screen::Screen& screen) { *last_shown = screen.pixels; };
+    rig.watch.on_present = [&](const screen::Framebuffer& framebuffer) {
+        *last_shown = framebuffer.pixels;
+    };
     screen::Machine* const machine = rig.machine.get();
     game::GameState* const state = rig.state.get();
     state->PlayerCount = 2;
@@ -189,7 +191,7 @@ TEST(ThrowDice, LeavesThePanelPlain) {
     for (int y = 90; y <= 190; ++y) {
         for (int x = 0; x <= 40; ++x) {
             const bool frame = x == 0 || x == 40 || y == 90 || y == 190;
-            ASSERT_EQ(g.machine->screen().at(x, y), frame ? 1 : 3) << x << "," << y;
+            ASSERT_EQ(g.machine->framebuffer().at(x, y), frame ? 1 : 3) << x << "," << y;
         }
     }
 }

@@ -16,7 +16,7 @@ struct Rig : test_rig::Rig {
     explicit Rig(int mode = 12) { machine->SCREEN(mode); }
     Point point() const { return {machine->graphics().point_x, machine->graphics().point_y}; }
     int lit() const {
-        const auto& s = machine->screen();
+        const auto& s = machine->framebuffer();
         int n = 0;
         for (int i = 0; i < s.width * s.height; ++i)
             n += s.pixels[static_cast<std::size_t>(i)] != 0;
@@ -128,7 +128,7 @@ TEST(Draw, TracesTheFiguresOutlinesPixelForPixel) {
                 from = to;
             }
         }
-        EXPECT_TRUE(picture_test::SamePicture(drawn.screen(), expected.screen()));
+        EXPECT_TRUE(picture_test::SamePicture(drawn.framebuffer(), expected.framebuffer()));
     }
 }
 
@@ -228,9 +228,9 @@ TEST(Draw, BlindMovesColourAndM) {
     rig.machine->PSET(10, 10, 15);
     rig.machine->DRAW("BR5 C4 R5");
     for (int x = 11; x <= 14; ++x)
-        EXPECT_EQ(rig.machine->screen().at(x, 10), 0) << x;
+        EXPECT_EQ(rig.machine->framebuffer().at(x, 10), 0) << x;
     for (int x = 15; x <= 20; ++x)
-        EXPECT_EQ(rig.machine->screen().at(x, 10), 4) << x;
+        EXPECT_EQ(rig.machine->framebuffer().at(x, 10), 4) << x;
     EXPECT_EQ(rig.machine->graphics().colour, 4);
     rig.machine->DRAW("C99");
     EXPECT_EQ(rig.machine->graphics().colour, 15);
@@ -240,13 +240,13 @@ TEST(Draw, BlindMovesColourAndM) {
     // M is never turned; a relative M is scaled like a count, an absolute one is not.
     rig.machine->DRAW("C2 S8 TA90 M50,60");
     EXPECT_EQ(rig.point(), Point(50, 60));
-    EXPECT_EQ(rig.machine->screen().at(35, 35), 2); // on the line from (20,10)
+    EXPECT_EQ(rig.machine->framebuffer().at(35, 35), 2); // on the line from (20,10)
     rig.machine->DRAW("M+3,-1");
     EXPECT_EQ(rig.point(), Point(56, 58));
-    EXPECT_EQ(rig.machine->screen().at(56, 58), 2);
+    EXPECT_EQ(rig.machine->framebuffer().at(56, 58), 2);
     rig.machine->DRAW("BM-10,+0");
     EXPECT_EQ(rig.point(), Point(36, 58));
-    EXPECT_EQ(rig.machine->screen().at(46, 58), 0);
+    EXPECT_EQ(rig.machine->framebuffer().at(46, 58), 0);
 }
 
 TEST(Draw, BadScriptsAreSkippedNeverOverrunOrHang) {
@@ -286,8 +286,8 @@ TEST(Draw, BadScriptsAreSkippedNeverOverrunOrHang) {
     Rig turned; // a long turned move stays on its line and ends
     turned.machine->PSET(100, 100, 15);
     turned.machine->DRAW("TA45 R99999999999");
-    EXPECT_EQ(turned.machine->screen().at(50, 150), 0);
-    EXPECT_EQ(turned.machine->screen().at(150, 50), 15);
+    EXPECT_EQ(turned.machine->framebuffer().at(50, 150), 0);
+    EXPECT_EQ(turned.machine->framebuffer().at(150, 50), 15);
     EXPECT_EQ(turned.lit(), 101);
 }
 

@@ -14,7 +14,7 @@ namespace test_rig {
 
 class FakeBackend final : public screen::Backend {
   public:
-    void present(const screen::Screen&) override { ++presents; }
+    void present(const screen::Framebuffer&) override { ++presents; }
 
     // Types what waits in type_at_poll; with nothing to type, ends the run if asked to.
     void take_keys(screen::Wait) override {

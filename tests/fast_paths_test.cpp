@@ -63,8 +63,8 @@ TEST(FastPaths, RowScansFindWhatThePlainScansFind) {
 
 TEST(FastPaths, EveryWayOfPuttingAPictureGivesThePlainWaysPixels) {
     Random random{std::mt19937(11)};
-    auto plain = std::make_unique<screen::Screen>();
-    auto other = std::make_unique<screen::Screen>();
+    auto plain = std::make_unique<screen::Framebuffer>();
+    auto other = std::make_unique<screen::Framebuffer>();
     std::vector<screen::PutWay> ways = {screen::PutWay::Tables};
     if (screen::HasAvx2()) ways.push_back(screen::PutWay::Avx2);
     for (int trial = 0; trial < 300; ++trial) {
@@ -85,7 +85,7 @@ TEST(FastPaths, EveryWayOfPuttingAPictureGivesThePlainWaysPixels) {
                                random.below(plain->height + 2 * height + 2) - height - 1};
         for (auto& pixel : plain->pixels)
             pixel = static_cast<Colour>(random.below(16));
-        const screen::Screen background = *plain;
+        const screen::Framebuffer background = *plain;
         const bool put = screen::PutPicture(*plain, at, picture, screen::PutWay::Plain);
         for (const screen::PutWay way : ways) {
             *other = background;

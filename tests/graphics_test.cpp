@@ -33,7 +33,7 @@ class Graphics : public ::testing::Test {
     test_rig::Rig rig;
     screen::Machine* const m = rig.machine.get();
 
-    const screen::Screen& s() const { return m->screen(); }
+    const screen::Framebuffer& s() const { return m->framebuffer(); }
     Pixels of_colour(int colour) const {
         Pixels found;
         for (int y = 0; y < s().height; ++y)
@@ -401,19 +401,19 @@ TEST_F(Graphics, PaintTakesEveryNonBorderPixelEvenOfThePaintColour) {
 }
 
 // An independent flood fill to hold the span fill against.
-void ReferenceFill(screen::Screen& screen, int x, int y, screen::Colour paint,
+void ReferenceFill(screen::Framebuffer& framebuffer, int x, int y, screen::Colour paint,
                    screen::Colour border) {
-    std::vector<bool> seen(static_cast<std::size_t>(screen.width * screen.height));
+    std::vector<bool> seen(static_cast<std::size_t>(framebuffer.width * framebuffer.height));
     std::deque<Pixel> queue{{x, y}};
-    seen[static_cast<std::size_t>(y * screen.width + x)] = true;
+    seen[static_cast<std::size_t>(y * framebuffer.width + x)] = true;
     while (!queue.empty()) {
         auto [px, py] = queue.front();
         queue.pop_front();
-        screen.at(px, py) = paint;
+        framebuffer.at(px, py) = paint;
         const Pixel near[] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
         for (auto [nx, ny] : near) {
-            if (!screen.contains(nx, ny) || screen.at(nx, ny) == border) continue;
-            auto i = static_cast<std::size_t>(ny * screen.width + nx);
+            if (!framebuffer.contains(nx, ny) || framebuffer.at(nx, ny) == border) continue;
+            auto i = static_cast<std::size_t>(ny * framebuffer.width + nx);
             if (!seen[i]) seen[i] = true, queue.emplace_back(nx, ny);
         }
     }
@@ -436,11 +436,11 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
                             m->PSET(float(x), float(y), std::array{border, 3, paint}[next() % 3]);
                 const int sx = s().width / 2, sy = s().height / 2;
                 m->PSET(float(sx), float(sy), 0);
-                auto expected = std::make_unique<screen::Screen>(s());
+                auto expected = std::make_unique<screen::Framebuffer>(s());
                 ReferenceFill(*expected, sx, sy, screen::Colour(paint), screen::Colour(border));
                 SCOPED_TRACE(testing::Message() << mode << " " << density << " " << paint);
                 for (std::size_t capacity : {0, 3}) {
-                    auto small = std::make_unique<screen::Screen>(s());
+                    auto small = std::make_unique<screen::Framebuffer>(s());
                     screen::SpanFill(*small, sx, sy, screen::Colour(paint), screen::Colour(border),
                                      *scratch, capacity);
                     EXPECT_TRUE(picture_test::SamePicture(*small, *expected)) << capacity;
@@ -458,22 +458,22 @@ TEST_F(Graphics, PaintMatchesAPlainFloodFillOnRandomMazes) {
 // forget the fills before, or a row stamped by the fill 2^32 back would count as reached.
 TEST(SpanFill, FillsAsBeforeOnceTheStampsHaveWrapped) {
     auto scratch = std::make_unique<screen::FillScratch>();
-    auto screen = std::make_unique<screen::Screen>();
+    auto framebuffer = std::make_unique<screen::Framebuffer>();
     const auto frame = [&](int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x)
-            screen->at(x, y1) = screen->at(x, y2) = 15;
+            framebuffer->at(x, y1) = framebuffer->at(x, y2) = 15;
         for (int y = y1; y <= y2; ++y)
-            screen->at(x1, y) = screen->at(x2, y) = 15;
+            framebuffer->at(x1, y) = framebuffer->at(x2, y) = 15;
     };
     frame(10, 10, 40, 30);
     frame(10, 100, 40, 120);
-    screen::SpanFill(*screen, 20, 20, 5, 15, *scratch); // stamps rows 11 to 29
+    screen::SpanFill(*framebuffer, 20, 20, 5, 15, *scratch); // stamps rows 11 to 29
     scratch->visited.stamp = std::numeric_limits<std::uint32_t>::max();
-    screen::SpanFill(*screen, 20, 110, 5, 15, *scratch); // the stamp wraps, in other rows
-    auto expected = std::make_unique<screen::Screen>(*screen);
+    screen::SpanFill(*framebuffer, 20, 110, 5, 15, *scratch); // the stamp wraps, in other rows
+    auto expected = std::make_unique<screen::Framebuffer>(*framebuffer);
     ReferenceFill(*expected, 20, 20, 6, 15);
-    screen::SpanFill(*screen, 20, 20, 6, 15, *scratch);
-    EXPECT_TRUE(picture_test::SamePicture(*screen, *expected));
+    screen::SpanFill(*framebuffer, 20, 20, 6, 15, *scratch);
+    EXPECT_TRUE(picture_test::SamePicture(*framebuffer, *expected));
 }
 
 TEST_F(Graphics, PaintCoversAnOpenScreen) {
@@ -594,8 +594,8 @@ TEST(AbsurdArguments, DrawWhatTheirNearestSaneArgumentsDraw) {
         c.absurd(absurd.m());
         c.sane(sane.m());
         int differ = 0;
-        for (int y = 0; y < sane.screen().height; ++y)
-            for (int x = 0; x < sane.screen().width; ++x)
+        for (int y = 0; y < sane.framebuffer().height; ++y)
+            for (int x = 0; x < sane.framebuffer().width; ++x)
                 differ += absurd.at(x, y) != sane.at(x, y);
         EXPECT_EQ(differ, 0) << c.name << ": pixels that differ";
     }
@@ -647,8 +647,8 @@ TEST_F(Graphics, HugeCirclesDrawOnlyTheirPartOnTheScreen) {
 
 namespace {
 
-// One figure drawn on a screen just shown: the rows it changed all lie within the rows the
-// screen notes as drawn on, which the window alone compares and scales again.
+// One figure drawn on a framebuffer just shown: the rows it changed all lie within the rows
+// the framebuffer notes as drawn on, which the window alone compares and scales again.
 struct Figure {
     const char* name;
     std::function<void(screen::Machine&)> setup; // drawn before the screen is shown
@@ -667,10 +667,10 @@ TEST_P(DrawnRows, HoldEveryRowTheFigureChanged) {
     m.SCREEN(12);
     if (GetParam().setup) GetParam().setup(m);
     m.pause(0); // shown
-    EXPECT_TRUE(rig.screen().drawn.empty());
-    const auto before = std::make_unique<screen::Screen>(rig.screen());
+    EXPECT_TRUE(rig.framebuffer().drawn.empty());
+    const auto before = std::make_unique<screen::Framebuffer>(rig.framebuffer());
     GetParam().draw(m);
-    const screen::Screen& now = rig.screen();
+    const screen::Framebuffer& now = rig.framebuffer();
     int changed = 0;
     for (int y = 0; y < now.height; ++y) {
         if (std::equal(now.row(y), now.row(y) + now.width, before->row(y))) continue;

@@ -86,14 +86,14 @@ TEST(Put, PutsBackWhatGetTookReplacingTheScreenUnderIt) {
         Bytes car(screen::Machine::image_bytes(231, 68));
         ASSERT_TRUE(rig.machine->GET(55, 80, 285, 147, car));
         rig.machine->CLS();
-        rig.machine->LINE(0, 0, float(rig.machine->screen().width - 1),
-                          float(rig.machine->screen().height - 1), 12,
+        rig.machine->LINE(0, 0, float(rig.machine->framebuffer().width - 1),
+                          float(rig.machine->framebuffer().height - 1), 12,
                           screen::LineShape::FilledBox);
         rig.machine->PSET(7, 9, 4);
 
         rig.machine->PUT(37, 101, car); // off the 8-pixel grid
-        for (int y = 0; y < rig.machine->screen().height; ++y)
-            for (int x = 0; x < rig.machine->screen().width; ++x) {
+        for (int y = 0; y < rig.machine->framebuffer().height; ++y)
+            for (int x = 0; x < rig.machine->framebuffer().width; ++x) {
                 const bool inside = x >= 37 && x < 37 + 231 && y >= 101 && y < 101 + 68;
                 const int expected = inside ? Pattern(x - 37, y - 101) : x == 7 && y == 9 ? 4 : 12;
                 ASSERT_EQ(rig.at(x, y), expected) << x << "," << y;
@@ -126,7 +126,7 @@ TEST(Put, ClipsAtEveryEdgeAndWritesNothingOffTheScreen) {
                 const bool inside = x - px >= 0 && x - px < W && y - py >= 0 && y - py < H;
                 ASSERT_EQ(rig.at(x, y), inside ? Pattern(x - px, y - py) : 0) << x << "," << y;
             }
-        const auto& pixels = rig.machine->screen().pixels;
+        const auto& pixels = rig.machine->framebuffer().pixels;
         EXPECT_TRUE(
             std::all_of(pixels.begin() + 320 * 200, pixels.end(), [](auto p) { return p == 0; }));
     }
@@ -193,7 +193,7 @@ TEST(Put, RefusesABufferShorterThanItsHeaderClaims) {
         SCOPED_TRACE(buffer.size());
         Rig rig;
         rig.machine->PUT(0, 0, buffer);
-        const auto& pixels = rig.machine->screen().pixels;
+        const auto& pixels = rig.machine->framebuffer().pixels;
         EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](auto p) { return p == 0; }));
     }
 }

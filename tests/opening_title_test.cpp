@@ -30,11 +30,11 @@ bool Allowed(int x, int y, Colour colour) {
     }
 }
 
-int CountStrays(const screen::Screen& screen) {
+int CountStrays(const screen::Framebuffer& framebuffer) {
     int strays = 0;
-    for (int y = 0; y < screen.height; ++y) {
-        const Colour* row = screen.row(y);
-        for (int x = 0; x < screen.width; ++x)
+    for (int y = 0; y < framebuffer.height; ++y) {
+        const Colour* row = framebuffer.row(y);
+        for (int x = 0; x < framebuffer.width; ++x)
             if (row[x] != 0 && !Allowed(x, y, row[x])) ++strays;
     }
     return strays;
@@ -43,9 +43,9 @@ int CountStrays(const screen::Screen& screen) {
 struct Title : ::testing::Test {
     void SetUp() override {
         game::BuildTitleCar(*rig.state, rig.m());
-        rig.watch.on_present = [this](const screen::Screen& screen) {
+        rig.watch.on_present = [this](const screen::Framebuffer& framebuffer) {
             ++frames;
-            strays += CountStrays(screen);
+            strays += CountStrays(framebuffer);
         };
         game::PlayOpeningTitle(*rig.state, rig.m());
     }
@@ -68,8 +68,8 @@ TEST_F(Title, EndsOnTheFinalCompositionWithTheOffsetsCountedOn) {
     game::DrawPresenterLine(102, clean.m());
     game::DrawPresentsWord(209, clean.m());
     game::DrawTitleWord(1, clean.m());
-    EXPECT_TRUE(picture_test::SamePicture(rig.screen(), clean.screen()));
-    EXPECT_EQ(CountStrays(rig.screen()), 0);
+    EXPECT_TRUE(picture_test::SamePicture(rig.framebuffer(), clean.framebuffer()));
+    EXPECT_EQ(CountStrays(rig.framebuffer()), 0);
 }
 
 struct Probe {
@@ -113,7 +113,7 @@ TEST_F(Title, ThePresentsWordStandsAt209AsItsFiguresSay) {
     for (const Probe& p : probes)
         EXPECT_EQ(rig.at(p.x, p.y), p.colour) << p.x << "," << p.y - w << " from w";
     EXPECT_EQ(
-        CountOutside(rig.screen(), Blue,
+        CountOutside(rig.framebuffer(), Blue,
                      [](int x, int y) { return y < 189 || (x >= 100 && x <= 535 && y <= w + 40); }),
         0);
 }
@@ -149,12 +149,12 @@ TEST_F(Title, ThePresenterLineKeepsToItsBand) {
 
 // The title word's letters, each a separate shape (the dotted E's dot one more), labelled by
 // 8-connected flooding so that letters that touch count as one.
-std::vector<int> LabelLetters(const screen::Screen& screen, int& count) {
+std::vector<int> LabelLetters(const screen::Framebuffer& framebuffer, int& count) {
     std::vector<int> label(640 * 480, 0);
     std::vector<int> stack;
     count = 0;
     for (int start = 0; start < 640 * 480; ++start) {
-        if (screen.pixels[start] != LightBlue || label[start] != 0) continue;
+        if (framebuffer.pixels[start] != LightBlue || label[start] != 0) continue;
         label[start] = ++count;
         stack.push_back(start);
         while (!stack.empty()) {
@@ -165,7 +165,7 @@ std::vector<int> LabelLetters(const screen::Screen& screen, int& count) {
                     const int x = at % 640 + dx, y = at / 640 + dy;
                     if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
                     const int next = y * 640 + x;
-                    if (screen.pixels[next] == LightBlue && label[next] == 0) {
+                    if (framebuffer.pixels[next] == LightBlue && label[next] == 0) {
                         label[next] = count;
                         stack.push_back(next);
                     }
@@ -191,7 +191,7 @@ TEST_F(Title, TheTitleWordStandsInItsCellsUnderTheRuleLine) {
     // Nine letters and a dot, none touching another; each begins at its cell's origin on the
     // baseline, filled from its foot.
     int shapes = 0;
-    const std::vector<int> label = LabelLetters(rig.screen(), shapes);
+    const std::vector<int> label = LabelLetters(rig.framebuffer(), shapes);
     EXPECT_EQ(shapes, 10);
     std::vector<int> seen;
     for (float cell : game::TitleCells) {
@@ -209,7 +209,7 @@ TEST_F(Title, TheTitleWordStandsInItsCellsUnderTheRuleLine) {
         EXPECT_EQ(rig.at(x, 293), x >= 11 ? White : 0) << x;
         EXPECT_EQ(rig.at(x, 294), 0) << x;
     }
-    EXPECT_EQ(CountColour(rig.screen(), White), 629);
+    EXPECT_EQ(CountColour(rig.framebuffer(), White), 629);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the box around them and the first few with both colours, not merely that the two differ.
 // Pictures kept in tests/pictures/ are text: a line a row, a hex digit a pixel.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,8 +16,8 @@
 namespace picture_test {
 
 // Every pixel of the array is compared, those past the mode's own area too.
-inline ::testing::AssertionResult SamePicture(const screen::Screen& got,
-                                              const screen::Screen& want) {
+inline ::testing::AssertionResult SamePicture(const screen::Framebuffer& got,
+                                              const screen::Framebuffer& want) {
     if (got.width != want.width || got.height != want.height)
         return ::testing::AssertionFailure() << "the picture is " << got.width << "x" << got.height
                                              << ", not " << want.width << "x" << want.height;
@@ -47,9 +47,9 @@ inline ::testing::AssertionResult SamePicture(const screen::Screen& got,
 }
 
 // A kept picture, or nothing if the file cannot be read or is not a picture.
-inline std::unique_ptr<screen::Screen> ReadPicture(const std::string& path) {
+inline std::unique_ptr<screen::Framebuffer> ReadPicture(const std::string& path) {
     std::ifstream file(path);
-    auto picture = std::make_unique<screen::Screen>();
+    auto picture = std::make_unique<screen::Framebuffer>();
     std::string line;
     int rows = 0, width = -1;
     while (std::getline(file, line)) {
@@ -75,7 +75,7 @@ inline std::unique_ptr<screen::Screen> ReadPicture(const std::string& path) {
     return picture;
 }
 
-inline void WritePicture(const screen::Screen& picture, const std::string& path) {
+inline void WritePicture(const screen::Framebuffer& picture, const std::string& path) {
     std::ofstream file(path);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x)

@@ -29,21 +29,21 @@ inline Colour PicturePixel(std::span<const std::uint8_t> picture, int x, int y) 
     return static_cast<Colour>(colour);
 }
 
-inline int CountColour(const screen::Screen& screen, Colour colour) {
+inline int CountColour(const screen::Framebuffer& framebuffer, Colour colour) {
     int count = 0;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x)
-            count += screen.at(x, y) == colour;
+    for (int y = 0; y < framebuffer.height; ++y)
+        for (int x = 0; x < framebuffer.width; ++x)
+            count += framebuffer.at(x, y) == colour;
     return count;
 }
 
 // How many pixels of one colour lie outside the area `inside` allows.
 template <class Inside>
-int CountOutside(const screen::Screen& screen, Colour colour, Inside inside) {
+int CountOutside(const screen::Framebuffer& framebuffer, Colour colour, Inside inside) {
     int count = 0;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x)
-            if (screen.at(x, y) == colour && !inside(x, y)) ++count;
+    for (int y = 0; y < framebuffer.height; ++y)
+        for (int x = 0; x < framebuffer.width; ++x)
+            if (framebuffer.at(x, y) == colour && !inside(x, y)) ++count;
     return count;
 }
 

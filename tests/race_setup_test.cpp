@@ -45,7 +45,7 @@ void ExpectCounts(std::span<const CountCase> cases) {
         const bool computer = g.state->ComputerPlays == 1;
         EXPECT_EQ(g.state->PlayerTable.PlayerName[game::Slot(c.players)] == "KOMPIUTERIS", computer)
             << c.keys;
-        EXPECT_EQ(g.machine->screen().mode, 7);
+        EXPECT_EQ(g.machine->framebuffer().mode, 7);
     }
 }
 

@@ -49,7 +49,7 @@ struct Ink {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     std::uint32_t colours = 0; // bit c for each colour c seen
 };
-inline Ink InkOf(const screen::Screen& s, int x1 = 0, int y1 = 0, int x2 = 1 << 30,
+inline Ink InkOf(const screen::Framebuffer& s, int x1 = 0, int y1 = 0, int x2 = 1 << 30,
                  int y2 = 1 << 30) {
     Ink ink;
     for (int y = std::max(y1, 0); y <= std::min(y2, s.height - 1); ++y) {
@@ -76,7 +76,7 @@ struct ReadRecorder final : screen::ReadObserver {
     };
     void blocking_read_starts() override {
         const auto& text = machine.text();
-        waits.push_back({text.row, text.column, text.colour, InkOf(machine.screen())});
+        waits.push_back({text.row, text.column, text.colour, InkOf(machine.framebuffer())});
         if (on_wait) on_wait();
     }
     void key_taken(screen::Statement statement, Key, std::uint64_t) override {

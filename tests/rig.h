@@ -18,17 +18,17 @@ using headless::ScriptKey;
 using screen::Colour;
 using screen::Key;
 
-// Passes everything on to the headless backend, and calls on_present (when set) with each screen
-// the machine shows.
+// Passes everything on to the headless backend, and calls on_present (when set) with each
+// framebuffer the machine shows.
 class WatchingBackend final : public screen::ForwardingBackend {
   public:
     explicit WatchingBackend(headless::HeadlessBackend& inner) : ForwardingBackend(inner) {}
-    void present(const screen::Screen& screen) override {
-        ForwardingBackend::present(screen);
-        if (on_present) on_present(screen);
+    void present(const screen::Framebuffer& framebuffer) override {
+        ForwardingBackend::present(framebuffer);
+        if (on_present) on_present(framebuffer);
     }
 
-    std::function<void(const screen::Screen&)> on_present;
+    std::function<void(const screen::Framebuffer&)> on_present;
 };
 
 // The machine seeds RANDOMIZE as it is told; GameRig fixes the seed as the game's runs have it.
@@ -41,8 +41,8 @@ struct Rig {
     Rig& operator=(const Rig&) = delete;
 
     screen::Machine& m() { return *machine; }
-    const screen::Screen& screen() const { return machine->screen(); }
-    Colour at(int x, int y) const { return machine->screen().at(x, y); }
+    const screen::Framebuffer& framebuffer() const { return machine->framebuffer(); }
+    Colour at(int x, int y) const { return machine->framebuffer().at(x, y); }
 
     std::vector<ScriptKey> script; // the backend reads it in place
     headless::HeadlessBackend backend;

@@ -67,7 +67,7 @@ TEST(Floods, AHundredThousandKeyLineKeepsItsFirst255BytesAndTheGameGoesOn) {
     EXPECT_EQ(state->PlayerTable.PlayerName[1], "ANA");
     EXPECT_EQ(state->PlayerTable.PlayerName[2], "JONAS");
     EXPECT_EQ(state->PlayerCount, 2);
-    EXPECT_EQ(machine->screen().mode, 7);
+    EXPECT_EQ(machine->framebuffer().mode, 7);
     EXPECT_EQ(watch.fault(), "");
 }
 

@@ -205,7 +205,7 @@ TEST(Replay, APictureWithoutMemoryIsOutOfMemory) {
                                         return requests++ == refused ? nullptr : std::malloc(size);
                                     },
                                     std::free};
-    screen::Screen picture;
+    screen::Framebuffer picture;
     picture.at(3, 4) = 14;
     int written = 0;
     for (refused = 0; refused < 100 && written == 0; ++refused) {
@@ -239,9 +239,9 @@ TEST(Replay, PicturesHoldTheScreenAsItWasAndSoundIsKept) {
     settings.wav = folder / "sound.wav";
     const std::vector<std::int16_t> samples = {0, 1000, -1000, 32767, -32768};
     settings.program = [&](game::GameState&, screen::Machine& m) {
-        screen::TestDoor::screen(m).at(3, 4) = 14; // in the picture taken when INPUT$ starts
+        screen::TestDoor::framebuffer(m).at(3, 4) = 14; // in the picture taken when INPUT$ starts
         (void)m.INPUT();
-        screen::TestDoor::screen(m).at(639, 479) = 9; // only in the final one
+        screen::TestDoor::framebuffer(m).at(639, 479) = 9; // only in the final one
         screen::TestDoor::backend(m).sound(samples);
         m.END();
     };
@@ -363,7 +363,7 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
         settings.script = Script(c.keys);
         settings.keep_trace = true;
         int questions = 0;
-        std::optional<screen::Screen> after_t;
+        std::optional<screen::Framebuffer> after_t;
         settings.program = [&](game::GameState& s, screen::Machine& m) {
             m.SCREEN(12); // where the celebration leaves the program
             m.PSET(5, 5, 14);
@@ -377,13 +377,13 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
             m.set_observer(&count);
             game::AskReplay(s, m);
             m.set_observer(nullptr);
-            after_t = m.screen();
+            after_t = m.framebuffer();
             (void)m.INPUT(); // the next game's first read: the script is used up here
         };
         const runner::ReplayResult result = runner::Run(settings);
         EXPECT_EQ(result.end, c.end) << c.keys;
         EXPECT_EQ(questions, c.questions) << c.keys;
-        EXPECT_EQ(result.screen->mode, c.mode) << c.keys;
+        EXPECT_EQ(result.framebuffer->mode, c.mode) << c.keys;
         if (c.end == Why::KeysUsedUp) {
             ASSERT_TRUE(after_t) << c.keys;
             EXPECT_EQ(after_t->mode, 12);
@@ -395,7 +395,7 @@ TEST(Replay, TheReplayQuestionTakesTAndNInEitherCase) {
             int ink = 0;
             for (int y = 88; y <= 95; ++y)
                 for (int x = 88; x <= 239; ++x)
-                    ink += result.screen->at(x, y) == 15;
+                    ink += result.framebuffer->at(x, y) == 15;
             EXPECT_GT(ink, 100) << c.keys;
         }
     }

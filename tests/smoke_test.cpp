@@ -22,7 +22,7 @@ TEST(Program, EndsOnNAtTheReplayQuestion) {
     } catch (const screen::ProgramEnd& end) {
         EXPECT_EQ(end.why, screen::ProgramEnd::Why::End);
     }
-    EXPECT_EQ(rig.screen().mode, 7);
+    EXPECT_EQ(rig.framebuffer().mode, 7);
     EXPECT_EQ(rig.state->CurrentPlayer, 1);
     EXPECT_EQ(rig.state->PlayerTable.TrackPosition[1], 90);
     EXPECT_EQ(rig.state->PlayerTable.TrackPosition[2], 80);
@@ -36,9 +36,9 @@ TEST(Program, EveryChangeLiesInTheRowsNotedAsDrawn) {
     std::vector<ScriptKey> script = race_test::WholeGame();
     race_test::Append(script, race_test::Keys(" xn"));
     test_rig::Rig rig(script, 100);
-    auto before = std::make_unique<screen::Screen>();
+    auto before = std::make_unique<screen::Framebuffer>();
     int shown = 0, outside = 0;
-    rig.watch.on_present = [&](const screen::Screen& now) {
+    rig.watch.on_present = [&](const screen::Framebuffer& now) {
         ++shown;
         const bool same_size = now.width == before->width && now.height == before->height;
         for (int y = 0; y < now.height; ++y) {

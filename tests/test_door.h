@@ -7,7 +7,7 @@
 namespace screen {
 
 struct TestDoor {
-    static Screen& screen(Machine& machine) { return machine.canvas_.screen; }
+    static Framebuffer& framebuffer(Machine& machine) { return machine.canvas_.framebuffer; }
     static KeyQueue& keys(Machine& machine) { return machine.keys_; }
     static Backend& backend(const Machine& machine) { return *machine.backend_; }
 };

@@ -37,7 +37,7 @@ const std::uint8_t* GlyphRows(int height, std::uint8_t byte) {
 }
 
 // Whether text cell (row, column) holds exactly this byte's glyph in `ink` on colour 0.
-::testing::AssertionResult CellShows(const screen::Screen& s, int row, int column,
+::testing::AssertionResult CellShows(const screen::Framebuffer& s, int row, int column,
                                      std::uint8_t byte, int ink) {
     const int height = s.mode == 7 ? 8 : 16;
     const std::uint8_t* rows = GlyphRows(height, byte);
@@ -59,8 +59,9 @@ template <std::size_t Height> bool Blank(const std::array<std::uint8_t, Height>&
     return true;
 }
 
-// Compares two screens, naming the first pixel that differs.
-::testing::AssertionResult SameScreen(const screen::Screen& a, const screen::Screen& b) {
+// Compares two framebuffers, naming the first pixel that differs.
+::testing::AssertionResult SameFramebuffer(const screen::Framebuffer& a,
+                                           const screen::Framebuffer& b) {
     if (a.mode != b.mode) return ::testing::AssertionFailure() << "modes differ";
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
@@ -131,13 +132,13 @@ TEST(Print, PutsEachByteInItsCellInTheTextColour) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool inside = x >= 152 && x <= 463 && y >= 224 && y <= 239;
-            const int c = rig.screen().at(x, y);
+            const int c = rig.framebuffer().at(x, y);
             const int outside = x == 10 && y == 20 ? 5 : 2;
             ASSERT_TRUE(inside ? c == 14 || c == 0 : c == outside) << x << "," << y;
         }
     const std::string_view bytes = question;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        EXPECT_TRUE(CellShows(rig.screen(), 15, 20 + static_cast<int>(i),
+        EXPECT_TRUE(CellShows(rig.framebuffer(), 15, 20 + static_cast<int>(i),
                               static_cast<std::uint8_t>(bytes[i]), 14));
     EXPECT_EQ(rig.m().text().row, 16);
     EXPECT_EQ(rig.m().text().column, 1);
@@ -157,12 +158,12 @@ TEST(Print, ADieValueCoversThreeCellsWithTheDigitInTheMiddle) {
         for (int x = 0; x < 320; ++x) {
             const bool inside = x >= 8 && x <= 31 && y >= 96 && y <= 103;
             if (!inside) {
-                ASSERT_EQ(rig.screen().at(x, y), 3) << x << "," << y;
+                ASSERT_EQ(rig.framebuffer().at(x, y), 3) << x << "," << y;
             }
         }
-    EXPECT_TRUE(CellShows(rig.screen(), 13, 2, ' ', 15));
-    EXPECT_TRUE(CellShows(rig.screen(), 13, 3, '1', 15));
-    EXPECT_TRUE(CellShows(rig.screen(), 13, 4, ' ', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 13, 2, ' ', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 13, 3, '1', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 13, 4, ' ', 15));
 }
 
 TEST(Print, BlanksEraseToBlack) {
@@ -172,7 +173,7 @@ TEST(Print, BlanksEraseToBlack) {
     rig.m().PRINT("   ");
     for (int y = 32; y < 48; ++y)
         for (int x = 0; x < 640; ++x)
-            EXPECT_EQ(rig.screen().at(x, y), x >= 32 && x < 56 ? 0 : 12) << x << "," << y;
+            EXPECT_EQ(rig.framebuffer().at(x, y), x >= 32 && x < 56 ? 0 : 12) << x << "," << y;
 }
 
 TEST(Print, NumbersShowASignPlaceTheirDigitsAndABlank) {
@@ -194,7 +195,7 @@ TEST(Print, NumbersShowASignPlaceTheirDigitsAndABlank) {
         Rig printed, expected;
         printed.m().PRINT(number, PrintEnd::Stay);
         expected.m().PRINT(text, PrintEnd::Stay);
-        EXPECT_TRUE(SameScreen(printed.screen(), expected.screen())) << text;
+        EXPECT_TRUE(SameFramebuffer(printed.framebuffer(), expected.framebuffer())) << text;
         EXPECT_EQ(printed.m().text().column, 1 + static_cast<int>(text.size())) << text;
     }
 }
@@ -206,7 +207,7 @@ TEST(Print, SemicolonStaysAfterTheTextOtherwiseNextRow) {
     EXPECT_EQ(rig.m().text().row, 4);
     EXPECT_EQ(rig.m().text().column, 12);
     rig.m().PRINT("C");
-    EXPECT_TRUE(CellShows(rig.screen(), 4, 12, 'C', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 4, 12, 'C', 15));
     EXPECT_EQ(rig.m().text().row, 5);
     EXPECT_EQ(rig.m().text().column, 1);
 }
@@ -215,9 +216,9 @@ TEST(Print, LongTextWrapsToTheNextRow) {
     Rig rig;
     rig.m().LOCATE(2, 79);
     rig.m().PRINT("ABC", PrintEnd::Stay);
-    EXPECT_TRUE(CellShows(rig.screen(), 2, 79, 'A', 15));
-    EXPECT_TRUE(CellShows(rig.screen(), 2, 80, 'B', 15));
-    EXPECT_TRUE(CellShows(rig.screen(), 3, 1, 'C', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 2, 79, 'A', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 2, 80, 'B', 15));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 3, 1, 'C', 15));
     EXPECT_EQ(rig.m().text().column, 2);
 
     // A line that fills its row exactly moves on by one row, not two.
@@ -239,13 +240,13 @@ TEST(Print, PastTheLastRowTheScreenScrollsOneTextRow) {
         rig.m().PRINT("YZ");
         // Y was printed on the last row and moved up with the screen twice: once for Z, which
         // wrapped, and once for the line end.
-        EXPECT_TRUE(CellShows(rig.screen(), rows - 2, columns, 'Y', 10));
-        EXPECT_TRUE(CellShows(rig.screen(), rows - 1, 1, 'Z', 10));
-        EXPECT_EQ(rig.screen().at(3, 2), 9);
-        EXPECT_EQ(rig.screen().at(3, 2 * cell + 2), 0);
-        for (int y = (rows - 1) * cell; y < rig.screen().height; ++y)
-            for (int x = 0; x < rig.screen().width; ++x)
-                ASSERT_EQ(rig.screen().at(x, y), 0);
+        EXPECT_TRUE(CellShows(rig.framebuffer(), rows - 2, columns, 'Y', 10));
+        EXPECT_TRUE(CellShows(rig.framebuffer(), rows - 1, 1, 'Z', 10));
+        EXPECT_EQ(rig.framebuffer().at(3, 2), 9);
+        EXPECT_EQ(rig.framebuffer().at(3, 2 * cell + 2), 0);
+        for (int y = (rows - 1) * cell; y < rig.framebuffer().height; ++y)
+            for (int x = 0; x < rig.framebuffer().width; ++x)
+                ASSERT_EQ(rig.framebuffer().at(x, y), 0);
         EXPECT_EQ(rig.m().text().row, rows);
         EXPECT_EQ(rig.m().text().column, 1);
     }
@@ -266,8 +267,8 @@ TEST(Print, LocateAndColorHoldTheirValuesOnTheScreen) {
     EXPECT_EQ(rig.m().text().column, 1);
     rig.m().LOCATE(25, 40);
     rig.m().PRINT("AB"); // wraps and scrolls twice, never past the buffer's end
-    EXPECT_TRUE(CellShows(rig.screen(), 23, 40, 'A', 4));
-    EXPECT_TRUE(CellShows(rig.screen(), 24, 1, 'B', 4));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 23, 40, 'A', 4));
+    EXPECT_TRUE(CellShows(rig.framebuffer(), 24, 1, 'B', 4));
 }
 
 // --- the keyboard ---
@@ -296,11 +297,11 @@ struct LineRig : Rig {
 };
 
 // What the screen shows after PRINT of `shown` from row 3, column 1.
-screen::Screen Showing(std::string_view shown, int mode = 12) {
+screen::Framebuffer Showing(std::string_view shown, int mode = 12) {
     Rig rig({}, mode);
     rig.m().LOCATE(3, 1);
     rig.m().PRINT(shown);
-    return rig.screen();
+    return rig.framebuffer();
 }
 
 TEST(LineInput, EditsWithBackspaceAndEscAndEchoesTheLine) {
@@ -330,7 +331,7 @@ TEST(LineInput, EditsWithBackspaceAndEscAndEchoesTheLine) {
     for (const Case& test : cases) {
         LineRig rig(test.keys);
         EXPECT_EQ(rig.line.view(), test.line);
-        EXPECT_TRUE(SameScreen(rig.screen(), Showing("? " + test.line))) << test.line;
+        EXPECT_TRUE(SameFramebuffer(rig.framebuffer(), Showing("? " + test.line))) << test.line;
         EXPECT_EQ(rig.m().text().row, 4);
         EXPECT_EQ(rig.m().text().column, 1);
         EXPECT_EQ(rig.watcher.events, "wait;line " + test.line + ";");
@@ -345,7 +346,7 @@ TEST(LineInput, TakesAtMost255BytesAndEchoesThemWrapped) {
     LineRig rig(keys, 7);
     const std::string line = std::string(254, 'w') + "z";
     EXPECT_EQ(rig.line.view(), line);
-    EXPECT_TRUE(SameScreen(rig.screen(), Showing("? " + line, 7)));
+    EXPECT_TRUE(SameFramebuffer(rig.framebuffer(), Showing("? " + line, 7)));
     EXPECT_EQ(rig.m().text().row, 3 + 7); // 257 cells fill six rows and part of a seventh
 }
 
@@ -354,7 +355,7 @@ TEST(LineInput, BackspaceTakesBackAnEchoThatWrapped) {
     LineRig rig(keys); // the prompt's two cells and 79 keys fill row 3 and one cell of row 4
     const std::string line = std::string(77, 'q') + "t";
     EXPECT_EQ(rig.line.view(), line);
-    EXPECT_TRUE(SameScreen(rig.screen(), Showing("? " + line)));
+    EXPECT_TRUE(SameFramebuffer(rig.framebuffer(), Showing("? " + line)));
 }
 
 TEST(Keyboard, InkeyGivesNothingAtOnceThenTheKeyAndExtendedKeysWhole) {
@@ -371,10 +372,10 @@ TEST(Keyboard, InkeyGivesNothingAtOnceThenTheKeyAndExtendedKeysWhole) {
 
 TEST(Keyboard, InputTakesOneKeyWithoutEcho) {
     Rig rig({{Key::scan(80)}, {Key::character(13)}});
-    const screen::Screen before = rig.screen();
+    const screen::Framebuffer before = rig.framebuffer();
     EXPECT_EQ(rig.m().INPUT().view(), std::string_view("\0\x50", 2));
     EXPECT_EQ(rig.m().INPUT().view(), "\r");
-    EXPECT_TRUE(SameScreen(rig.screen(), before));
+    EXPECT_TRUE(SameFramebuffer(rig.framebuffer(), before));
     EXPECT_EQ(rig.m().text().column, 1);
 }
 

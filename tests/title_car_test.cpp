@@ -90,8 +90,8 @@ TEST(TitleCar, IsDrawnCapturedAndClearedAway) {
             ASSERT_EQ(PicturePixel(car, x, y), 0) << "row " << y + Top;
 
     // Nothing of the car stays on the screen.
-    EXPECT_EQ(rig.screen().mode, 12);
-    EXPECT_EQ(CountColour(rig.screen(), 0), 640 * 480);
+    EXPECT_EQ(rig.framebuffer().mode, 12);
+    EXPECT_EQ(CountColour(rig.framebuffer(), 0), 640 * 480);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 #include "tools/title_icon.h"
 #include "window/title_icon.h"
 

@@ -21,7 +21,7 @@ using race_test::Why;
 constexpr float OffBoard = -1;
 
 bool ScreenIsBlack(const screen::Machine& m) {
-    const auto& s = m.screen();
+    const auto& s = m.framebuffer();
     return std::all_of(s.pixels.begin(), s.pixels.begin() + s.width * s.height,
                        [](screen::Colour c) { return c == 0; });
 }
@@ -137,7 +137,7 @@ TEST(PlayTurn, TheComputersTurnWaitsForAKeyLikeAHumans) {
     ASSERT_EQ(reads.waits.size(), 1u);
     EXPECT_EQ(reads.waits[0].colour, 15); // the name's colour is not left for the dice
     // "KOMPIUTERIS" in the computer's colour fills 11 of the name field's 12 cells.
-    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    const auto ink = race_test::InkOf(g.machine->framebuffer(), 216, 176, 311, 183);
     EXPECT_EQ(ink.colours, 1u << 6);
     EXPECT_LT(ink.left, 224);
     EXPECT_GT(ink.right, 295);
@@ -149,7 +149,7 @@ TEST(PlayTurns, TheNameFieldShowsOnlyThePlayersName) {
     g.on_board(2);
     g.state->PlayerTable.PlayerName[1] = screen::Text("ABCDEFGHIJKL");
     EXPECT_EQ(g.run(game::PlayTurns), Why::PollLimit); // at player 2's first die
-    const auto ink = race_test::InkOf(g.machine->screen(), 216, 176, 311, 183);
+    const auto ink = race_test::InkOf(g.machine->framebuffer(), 216, 176, 311, 183);
     EXPECT_EQ(ink.colours, 1u << 5); // "B", in player 2's colour, and nothing of the 12 before
     EXPECT_LE(ink.right, 223);
 }
@@ -170,7 +170,7 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     }
     EXPECT_EQ(t.PlayerName[1], "C");
     EXPECT_EQ(t.PlayerName[2], "KOMPIUTERIS");
-    EXPECT_EQ(g.machine->screen().mode, 7);
+    EXPECT_EQ(g.machine->framebuffer().mode, 7);
     // and no car on the board: the track, right of the dice panel and above the name field,
     // is as a fresh board shows it
     Game fresh({});
@@ -178,7 +178,7 @@ TEST(RunProgram, AReplayStartsWithEveryCarOffTheBoard) {
     int differ = 0;
     for (int y = 0; y <= 171; ++y)
         for (int x = 41; x < 320; ++x)
-            differ += g.machine->screen().at(x, y) != fresh.machine->screen().at(x, y);
+            differ += g.machine->framebuffer().at(x, y) != fresh.machine->framebuffer().at(x, y);
     EXPECT_EQ(differ, 0);
 }
 

@@ -16,7 +16,7 @@ class SimulatedPage final : public screen::Backend {
   public:
     explicit SimulatedPage(double refresh) : period_(1 / refresh) {}
 
-    void present(const screen::Screen&) override {}
+    void present(const screen::Framebuffer&) override {}
     void take_keys(screen::Wait) override {}
     bool sound(std::span<const std::int16_t>) override { return true; }
     double clock() override { return clock_.now(real_); }

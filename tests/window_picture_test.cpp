@@ -1,6 +1,6 @@
 // The window's picture and pacing, without a window: the scaling done on the processor and the
 // choice of when to present.
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 #include "window/present_pacer.h"
 #include "window/sharp_scaler.h"
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-std::unique_ptr<screen::Screen> Noise(int mode) {
-    auto s = std::make_unique<screen::Screen>();
+std::unique_ptr<screen::Framebuffer> Noise(int mode) {
+    auto s = std::make_unique<screen::Framebuffer>();
     s->mode = mode;
     s->width = mode == 12 ? 640 : 320;
     s->height = mode == 12 ? 480 : 200;

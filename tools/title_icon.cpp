@@ -15,7 +15,7 @@ namespace {
 
 // Marks the black that reaches the screen's edge: the margin around the car, not the black
 // inside it (its tyres, its windows).
-std::vector<bool> OpenBackground(const screen::Screen& s) {
+std::vector<bool> OpenBackground(const screen::Framebuffer& s) {
     std::vector<bool> open(static_cast<std::size_t>(s.width * s.height), false);
     std::vector<int> todo;
     auto reach = [&](int x, int y) {
@@ -54,7 +54,7 @@ std::unique_ptr<Icon> TitleCarIcon() {
     machine->CLS();
     machine->PUT(1, 1, state->TitleCar);
 
-    const screen::Screen& s = machine->screen();
+    const screen::Framebuffer& s = machine->framebuffer();
     const std::vector<bool> open = OpenBackground(s);
     int left = s.width, right = -1, top = s.height, bottom = -1;
     for (int y = 0; y < s.height; ++y)

@@ -157,8 +157,8 @@ void WebBackend::input(Edit edit, std::string_view text) {
     sources_.input(edit, text, [this](screen::Key key) { return deliver(key); });
 }
 
-void WebBackend::present(const screen::Screen& screen) {
-    shown_ = screen;
+void WebBackend::present(const screen::Framebuffer& framebuffer) {
+    shown_ = framebuffer;
     offered_ = true;
 }
 

@@ -8,8 +8,8 @@
 // lets the browser run, and resumes it where it stood.
 
 #include "screen/backend.h"
+#include "screen/framebuffer.h"
 #include "screen/key_queue.h"
-#include "screen/screen.h"
 #include "web/dom_keys.h"
 #include "web/frame_clock.h"
 #include "web/narration.h"
@@ -29,7 +29,7 @@ class WebBackend final : public screen::Backend, private Narration::Page {
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
 
-    void present(const screen::Screen& screen) override;
+    void present(const screen::Framebuffer& framebuffer) override;
     void take_keys(screen::Wait wait) override;
     bool sound(std::span<const std::int16_t> samples) override;
     double clock() override;
@@ -67,7 +67,7 @@ class WebBackend final : public screen::Backend, private Narration::Page {
 
     KeySources sources_;
 
-    screen::Screen shown_; // as the machine last offered it
+    screen::Framebuffer shown_; // as the machine last offered it
     bool offered_ = false;
     std::array<std::uint32_t, screen::MaxWidth * screen::MaxHeight> rgba_{};
 

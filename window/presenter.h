@@ -2,7 +2,7 @@
 // One way of showing the picture in the window: a presenter is chosen when the window opens,
 // and again when it changes size, so that no frame asks which way it takes.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -19,7 +19,7 @@ class Presenter {
     // Hands the picture to the display: `picture`, of which only the rows in `drawn` can have
     // changed since the last one, or else (null) the picture shown last once more. `whole`:
     // the window lost what was drawn on it (exposed, resized) and is drawn whole.
-    virtual void show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) = 0;
+    virtual void show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) = 0;
     // The renderer lost its textures.
     virtual void lost_textures() {}
 };

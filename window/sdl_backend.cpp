@@ -136,8 +136,8 @@ void SdlBackend::set_icon(std::span<const std::uint32_t> argb, int width, int he
     SDL_FreeSurface(surface);
 }
 
-void SdlBackend::present(const screen::Screen& screen) {
-    impl_->video->offer(screen, Now());
+void SdlBackend::present(const screen::Framebuffer& framebuffer) {
+    impl_->video->offer(framebuffer, Now());
 }
 
 void SdlBackend::take_keys(screen::Wait wait) {

@@ -19,7 +19,7 @@ class SdlBackend final : public screen::Backend {
     static std::unique_ptr<SdlBackend> open();
     ~SdlBackend() override;
 
-    void present(const screen::Screen& screen) override;
+    void present(const screen::Framebuffer& framebuffer) override;
     void take_keys(screen::Wait wait) override;
     bool sound(std::span<const std::int16_t> samples) override;
     double clock() override;

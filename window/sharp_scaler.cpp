@@ -39,8 +39,9 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
 }
 } // namespace
 
-void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* into) const {
-    const screen::Colour* row = screen.row(y);
+void SharpScaler::blend_row(const screen::Framebuffer& framebuffer, int y,
+                            std::uint32_t* into) const {
+    const screen::Colour* row = framebuffer.row(y);
     const auto& palette = screen::Palette;
     std::uint32_t* out = into;
     if (column_factor_ == 1) {
@@ -60,43 +61,46 @@ void SharpScaler::blend_row(const screen::Screen& screen, int y, std::uint32_t* 
     }
 }
 
-SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height) {
+SharpScaler::Band SharpScaler::update(const screen::Framebuffer& framebuffer, int width,
+                                      int height) {
     if (width <= 0 || height <= 0) return {};
     Fit(out_, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    return update(screen, width, height, out_.data(), width);
+    return update(framebuffer, width, height, out_.data(), width);
 }
 
-SharpScaler::Band SharpScaler::update(const screen::Screen& screen, int width, int height,
+SharpScaler::Band SharpScaler::update(const screen::Framebuffer& framebuffer, int width, int height,
                                       std::uint32_t* into, std::ptrdiff_t pitch) {
-    const Band band = prepare(screen, width, height);
+    const Band band = prepare(framebuffer, width, height);
     for (int y = band.first; y < band.first + band.count; ++y)
-        if (row_changed(y)) draw_row(screen, y, into + static_cast<std::ptrdiff_t>(y) * pitch);
+        if (row_changed(y)) draw_row(framebuffer, y, into + static_cast<std::ptrdiff_t>(y) * pitch);
     return band;
 }
 
-SharpScaler::Band SharpScaler::prepare(const screen::Screen& screen, int width, int height) {
+SharpScaler::Band SharpScaler::prepare(const screen::Framebuffer& framebuffer, int width,
+                                       int height) {
     band_ = {};
     upper_row_ = lower_row_ = straight_row_ = -1;
     if (width <= 0 || height <= 0) return band_;
-    if (screen.width != source_w_ || width != target_w_) {
-        source_w_ = screen.width, target_w_ = width;
+    if (framebuffer.width != source_w_ || width != target_w_) {
+        source_w_ = framebuffer.width, target_w_ = width;
         plan(source_w_, target_w_, columns_);
         column_factor_ = width % source_w_ == 0 ? width / source_w_ : 0;
         Fit(upper_, static_cast<std::size_t>(width));
         Fit(lower_, static_cast<std::size_t>(width));
         valid_ = false;
     }
-    if (screen.height != source_h_ || height != target_h_) {
-        source_h_ = screen.height, target_h_ = height;
+    if (framebuffer.height != source_h_ || height != target_h_) {
+        source_h_ = framebuffer.height, target_h_ = height;
         plan(source_h_, target_h_, rows_);
         valid_ = false;
     }
-    const bool own = &screen == &previous_;
+    const bool own = &framebuffer == &previous_;
     if (!own)
-        previous_.mode = screen.mode, previous_.width = source_w_, previous_.height = source_h_;
+        previous_.mode = framebuffer.mode, previous_.width = source_w_,
+        previous_.height = source_h_;
     const auto row_bytes = static_cast<std::size_t>(source_w_);
     for (int y = 0; y < source_h_; ++y) {
-        const screen::Colour* now = screen.row(y);
+        const screen::Colour* now = framebuffer.row(y);
         screen::Colour* before = previous_.row(y);
         const bool drawn = y >= drawn_.top && y <= drawn_.bottom;
         changed_[static_cast<std::size_t>(y)] =
@@ -121,13 +125,13 @@ bool SharpScaler::row_changed(int y) const {
     return changed_[static_cast<std::size_t>(tap.a)] || changed_[static_cast<std::size_t>(tap.b)];
 }
 
-void SharpScaler::draw_row(const screen::Screen& screen, int y, std::uint32_t* line) {
+void SharpScaler::draw_row(const screen::Framebuffer& framebuffer, int y, std::uint32_t* line) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
     if (tap.weight == 0 && tap.a != upper_row_ && tap.a != lower_row_) {
         // Most rows show one screen row alone: straight to the output, or copied from the row
         // above where it showed the same.
         if (tap.a != straight_row_)
-            blend_row(screen, tap.a, line);
+            blend_row(framebuffer, tap.a, line);
         else if (line != straight_line_)
             std::copy_n(straight_line_, target_w_, line);
         straight_row_ = tap.a, straight_line_ = line;
@@ -137,13 +141,13 @@ void SharpScaler::draw_row(const screen::Screen& screen, int y, std::uint32_t* l
         if (lower_row_ == tap.a)
             std::swap(upper_, lower_), std::swap(upper_row_, lower_row_);
         else
-            blend_row(screen, tap.a, upper_.data()), upper_row_ = tap.a;
+            blend_row(framebuffer, tap.a, upper_.data()), upper_row_ = tap.a;
     }
     if (tap.weight == 0) {
         std::copy(upper_.begin(), upper_.end(), line);
         return;
     }
-    if (lower_row_ != tap.b) blend_row(screen, tap.b, lower_.data()), lower_row_ = tap.b;
+    if (lower_row_ != tap.b) blend_row(framebuffer, tap.b, lower_.data()), lower_row_ = tap.b;
     for (int x = 0; x < target_w_; ++x)
         line[x] = Mix(upper_[static_cast<std::size_t>(x)], lower_[static_cast<std::size_t>(x)],
                       tap.weight);

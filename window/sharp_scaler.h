@@ -4,7 +4,7 @@
 // whole factors are exact and any other scale blurs each edge between pixels over at most one
 // pixel. The result is what the graphics-card path draws with its two textures.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <array>
 #include <cstddef>
@@ -24,27 +24,27 @@ class SharpScaler {
     // screen, and returns the rows it drew. Only rows whose screen rows changed since the last
     // call are drawn again: an animation changes a small part of the screen, and at its pace
     // redrawing the rest would be most of the window's work.
-    Band update(const screen::Screen& screen, int width, int height);
+    Band update(const screen::Framebuffer& framebuffer, int width, int height);
     // The same, drawn into the caller's pixels, `pitch` pixels from one row to the next (a
     // window's own surface, so that no picture of the window's size is kept here). Rows that
     // did not change are left as they are: the caller invalidates when they are lost.
-    Band update(const screen::Screen& screen, int width, int height, std::uint32_t* into,
+    Band update(const screen::Framebuffer& framebuffer, int width, int height, std::uint32_t* into,
                 std::ptrdiff_t pitch);
     // The same in two steps, for a caller that sends the picture a few rows at a time and keeps
-    // none of it: prepare() takes in the screen and returns the rows that changed (all of them
-    // after invalidate() or a new size), and draw_row() draws one of them into `line`. Rows go
-    // top to bottom, so that a screen row blended into two output rows is looked up once.
-    Band prepare(const screen::Screen& screen, int width, int height);
+    // none of it: prepare() takes in the framebuffer and returns the rows that changed (all of
+    // them after invalidate() or a new size), and draw_row() draws one of them into `line`. Rows
+    // go top to bottom, so that a screen row blended into two output rows is looked up once.
+    Band prepare(const screen::Framebuffer& framebuffer, int width, int height);
     bool row_changed(int y) const;
-    void draw_row(const screen::Screen& screen, int y, std::uint32_t* line);
+    void draw_row(const screen::Framebuffer& framebuffer, int y, std::uint32_t* line);
     // Only these screen rows can have changed since the last update: the next one compares no
     // others (after which all rows count again).
     void only_drawn(screen::RowSpan rows) { drawn_ = rows; }
     // The rows the last update drew.
     Band changed() const { return band_; }
-    // The screen as the last update drew it: given as the screen, everything is drawn again
-    // from it (after invalidate()).
-    const screen::Screen& shown() const { return previous_; }
+    // The framebuffer as the last update drew it: given as the framebuffer, everything is drawn
+    // again from it (after invalidate()).
+    const screen::Framebuffer& shown() const { return previous_; }
     // The picture of the update that kept it here.
     const std::uint32_t* pixels() const { return out_.data(); }
     // The next update draws everything.
@@ -57,7 +57,7 @@ class SharpScaler {
         int a, b, weight;
     };
     static void plan(int source, int target, std::vector<Tap>& taps);
-    void blend_row(const screen::Screen& screen, int y, std::uint32_t* into) const;
+    void blend_row(const screen::Framebuffer& framebuffer, int y, std::uint32_t* into) const;
 
     int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;
     std::vector<Tap> columns_, rows_;
@@ -70,7 +70,7 @@ class SharpScaler {
     bool valid_ = false;
     screen::RowSpan drawn_{0, screen::MaxHeight - 1};
     Band band_;
-    screen::Screen previous_;
+    screen::Framebuffer previous_;
     std::array<bool, screen::MaxHeight> changed_{};
 };
 

@@ -6,10 +6,10 @@ namespace window {
 
 // Nothing of the window is kept here, so an exposed window is drawn whole again: the bars once,
 // then the picture's changed rows, scaled a strip at a time and sent.
-void StripPresenter::show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) {
+void StripPresenter::show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const screen::Screen& scaled = Scaled(scaler_, picture, drawn);
+    const screen::Framebuffer& scaled = Scaled(scaler_, picture, drawn);
     const SDL_Rect view = Viewport(w, h);
     if (fresh_ || whole) {
         scaler_.invalidate();

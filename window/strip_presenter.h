@@ -14,7 +14,7 @@ class StripPresenter final : public Presenter {
     StripPresenter(SDL_Window* window, XPicture& x, SharpScaler& scaler)
         : window_(window), x_(x), scaler_(scaler) {}
 
-    void show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) override;
+    void show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) override;
 
   private:
     SDL_Window* window_;

@@ -6,7 +6,7 @@ namespace window {
 
 // The bars around the picture are black; only the rows that changed go to the display, unless
 // the surface is new or the window was exposed.
-void SurfacePresenter::show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) {
+void SurfacePresenter::show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const int w = surface->w, h = surface->h;
@@ -27,7 +27,7 @@ void SurfacePresenter::show(const screen::Screen* picture, screen::RowSpan drawn
     }
 }
 
-SharpScaler::Band SurfacePresenter::draw(const screen::Screen& picture, SDL_Surface* surface,
+SharpScaler::Band SurfacePresenter::draw(const screen::Framebuffer& picture, SDL_Surface* surface,
                                          const SDL_Rect& view) {
     if (view.w <= 0 || view.h <= 0 || SDL_LockSurface(surface) != 0) return {};
     SharpScaler::Band band;

@@ -12,10 +12,10 @@ class SurfacePresenter final : public Presenter {
     // The scaler is shared with the way the window took before, which it goes on from.
     SurfacePresenter(SDL_Window* window, SharpScaler& scaler) : window_(window), scaler_(scaler) {}
 
-    void show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) override;
+    void show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) override;
 
   private:
-    SharpScaler::Band draw(const screen::Screen& picture, SDL_Surface* surface,
+    SharpScaler::Band draw(const screen::Framebuffer& picture, SDL_Surface* surface,
                            const SDL_Rect& view);
 
     SDL_Window* window_;

@@ -13,7 +13,8 @@ TexturePresenter::~TexturePresenter() {
 }
 
 // A renderer draws the whole window at every present: what the window lost is drawn anyway.
-void TexturePresenter::show(const screen::Screen* picture, screen::RowSpan drawn, bool /*whole*/) {
+void TexturePresenter::show(const screen::Framebuffer* picture, screen::RowSpan drawn,
+                            bool /*whole*/) {
     upload(picture, drawn);
     draw_picture();
     SDL_RenderPresent(renderer_);
@@ -28,7 +29,7 @@ void TexturePresenter::lost_textures() {
 
 // The picture's rows that changed go into rgb_ and up to the texture. Without a picture, what
 // rgb_ holds goes up again if the texture is new.
-void TexturePresenter::upload(const screen::Screen* s, screen::RowSpan drawn) {
+void TexturePresenter::upload(const screen::Framebuffer* s, screen::RowSpan drawn) {
     const int w = s ? s->width : rgb_w_, h = s ? s->height : rgb_h_;
     if (w <= 0 || h <= 0) return;
     if (!picture_ || picture_w_ != w || picture_h_ != h) {

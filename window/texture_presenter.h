@@ -1,5 +1,5 @@
 #pragma once
-// The picture drawn by a renderer: the screen uploaded to a texture at one texel a pixel, and
+// The picture drawn by a renderer: the framebuffer uploaded to a texture at one texel a pixel, and
 // scaled into the window's viewport by the graphics card.
 
 #include "window/presenter.h"
@@ -15,11 +15,11 @@ class TexturePresenter final : public Presenter {
     explicit TexturePresenter(SDL_Renderer* renderer);
     ~TexturePresenter() override;
 
-    void show(const screen::Screen* picture, screen::RowSpan drawn, bool whole) override;
+    void show(const screen::Framebuffer* picture, screen::RowSpan drawn, bool whole) override;
     void lost_textures() override;
 
   private:
-    void upload(const screen::Screen* s, screen::RowSpan drawn);
+    void upload(const screen::Framebuffer* s, screen::RowSpan drawn);
     void draw_picture();
     bool ensure_upscaled(int w, int h);
 

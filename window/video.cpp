@@ -15,13 +15,13 @@ Video::Video(SDL_Window* window, std::unique_ptr<PresenterChoice> presenters)
     read_refresh_rate();
 }
 
-void Video::offer(const screen::Screen& screen, double now) {
-    drawn_.add(screen.drawn);
+void Video::offer(const screen::Framebuffer& framebuffer, double now) {
+    drawn_.add(framebuffer.drawn);
     if (redraw_ || pacer_.due(now)) {
-        present_from(&screen, now);
+        present_from(&framebuffer, now);
         return;
     }
-    waiting_ = &screen;
+    waiting_ = &framebuffer;
     offered_ = true;
 }
 
@@ -41,7 +41,7 @@ void Video::present(double now) {
 }
 
 // The picture given, or else the one shown last once more.
-void Video::present_from(const screen::Screen* picture, double now) {
+void Video::present_from(const screen::Framebuffer* picture, double now) {
     if (!picture && !shown_) return;
     presenters_->current().show(picture, drawn_, redraw_);
     shown_ = true;

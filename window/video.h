@@ -2,7 +2,7 @@
 // The window's picture: the newest one the machine offers, held to the display's refresh, and
 // handed to the way of showing it that the window's size calls for.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 #include "window/present_pacer.h"
 #include "window/presenter_choice.h"
 
@@ -18,7 +18,7 @@ class Video {
 
     // The newest picture: presented now if a refresh is due, or else kept to be presented at
     // the display's next refresh.
-    void offer(const screen::Screen& screen, double now);
+    void offer(const screen::Framebuffer& framebuffer, double now);
     // The window must be shown again (exposed, restored, its targets lost).
     void redraw() { redraw_ = true; }
     // The window changed size: what was drawn for it is gone.
@@ -56,18 +56,18 @@ class Video {
 
   private:
     Video(SDL_Window* window, std::unique_ptr<PresenterChoice> presenters);
-    void present_from(const screen::Screen* picture, double now);
+    void present_from(const screen::Framebuffer* picture, double now);
 
     SDL_Window* window_;
     std::unique_ptr<PresenterChoice> presenters_;
 
-    // The machine's screen, offered and waiting for its turn at the display. It stays as it was
-    // offered until the machine offers again: the machine draws nothing between offering its
+    // The machine's framebuffer, offered and waiting for its turn at the display. It stays as it
+    // was offered until the machine offers again: the machine draws nothing between offering its
     // picture and the window's next chance to present it. What was shown last is kept by the
     // presenter, for drawing it again.
-    const screen::Screen* waiting_ = nullptr;
+    const screen::Framebuffer* waiting_ = nullptr;
     bool offered_ = false; // waiting_ is to be presented
-    // The screen's rows drawn on since the last present: no others need a look.
+    // The framebuffer's rows drawn on since the last present: no others need a look.
     screen::RowSpan drawn_{0, screen::MaxHeight - 1};
     bool shown_ = false;  // a picture has been presented
     bool redraw_ = false; // the window needs drawing again (exposed, resized)

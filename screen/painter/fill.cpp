@@ -20,9 +20,9 @@ using namespace scans;
 template <bool Track> // paint and border differ: keep count of the visited pixels
 class Fill {
   public:
-    Fill(Screen& screen, Colour paint, Colour border, FillScratch& scratch,
+    Fill(Framebuffer& framebuffer, Colour paint, Colour border, FillScratch& scratch,
          std::size_t stack_capacity)
-        : screen_(screen), paint_(paint), border_(border), visited_(scratch.visited),
+        : framebuffer_(framebuffer), paint_(paint), border_(border), visited_(scratch.visited),
           pending_(scratch.pending),
           stack_(scratch.stack.data(), std::min(stack_capacity, scratch.stack.size())) {
         if (Track && ++visited_.stamp == 0) { // four billion fills on, the stamps start over
@@ -107,17 +107,18 @@ class Fill {
             SetBits(row_bits, from, to);
         }
     }
-    const Colour* row(int y) const { return screen_.row(y); }
+    const Colour* row(int y) const { return framebuffer_.row(y); }
 
     bool open(int x, int y) const {
-        return screen_.at(x, y) != border_ && !(Track && visited(x, y));
+        return framebuffer_.at(x, y) != border_ && !(Track && visited(x, y));
     }
     // Paints the open run from x and returns the first pixel after it that is not open.
     int paint_run(int x, int y) {
         painted_.add(y);
-        if constexpr (!Track) return PaintUntil(screen_.row(y), x, screen_.width, border_, paint_);
-        const int end =
-            PaintUntil(screen_.row(y), x, next_visited(x, screen_.width, y), border_, paint_);
+        if constexpr (!Track)
+            return PaintUntil(framebuffer_.row(y), x, framebuffer_.width, border_, paint_);
+        const int end = PaintUntil(framebuffer_.row(y), x, next_visited(x, framebuffer_.width, y),
+                                   border_, paint_);
         mark_visited(x, end, y);
         return end;
     }
@@ -139,7 +140,7 @@ class Fill {
     }
 
     void push(int x1, int x2, int y, int dy) {
-        if (y < 0 || y >= screen_.height) return;
+        if (y < 0 || y >= framebuffer_.height) return;
         if (top_ == stack_.size()) {
             // The run [x1, x2] of row y - dy is filled; its neighbours wait for finish().
             const int filled = y - dy;
@@ -173,12 +174,12 @@ class Fill {
             for (std::uint64_t set = std::exchange(row_pending[word], 0); set; set &= set - 1) {
                 const int x = word * 64 + std::countr_zero(set);
                 if (y > 0 && open(x, y - 1)) from_seed(x, y - 1);
-                if (y + 1 < screen_.height && open(x, y + 1)) from_seed(x, y + 1);
+                if (y + 1 < framebuffer_.height && open(x, y + 1)) from_seed(x, y + 1);
             }
         }
     }
 
-    Screen& screen_;
+    Framebuffer& framebuffer_;
     Colour paint_, border_;
     FillVisited& visited_;
     FillRowBits& pending_;
@@ -190,15 +191,16 @@ class Fill {
 
 } // namespace
 
-RowSpan SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
-                 std::size_t stack_capacity) {
+RowSpan SpanFill(Framebuffer& framebuffer, int x, int y, Colour paint, Colour border,
+                 FillScratch& scratch, std::size_t stack_capacity) {
     const auto run = [&](auto fill) {
         fill.from_seed(x, y);
         fill.finish();
         return fill.painted();
     };
-    if (paint == border) return run(Fill<false>(screen, paint, border, scratch, stack_capacity));
-    return run(Fill<true>(screen, paint, border, scratch, stack_capacity));
+    if (paint == border)
+        return run(Fill<false>(framebuffer, paint, border, scratch, stack_capacity));
+    return run(Fill<true>(framebuffer, paint, border, scratch, stack_capacity));
 }
 
 } // namespace screen

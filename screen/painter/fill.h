@@ -2,7 +2,7 @@
 // The span fill behind PAINT, over storage that the painter owns, so that a fill never
 // allocates.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <array>
 #include <cstdint>
@@ -45,7 +45,7 @@ struct FillScratch {
 // stack's capacity (at most the scratch's own): the spans a full stack cannot take are noted as
 // pending pixels and taken up again when it has run empty.
 // Returns the rows it painted on.
-RowSpan SpanFill(Screen& screen, int x, int y, Colour paint, Colour border, FillScratch& scratch,
-                 std::size_t stack_capacity = FillStackCapacity);
+RowSpan SpanFill(Framebuffer& framebuffer, int x, int y, Colour paint, Colour border,
+                 FillScratch& scratch, std::size_t stack_capacity = FillStackCapacity);
 
 } // namespace screen

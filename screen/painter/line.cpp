@@ -69,7 +69,7 @@ void Painter::line(Point from, Point to, Colour colour) {
     }
     // The offset never falls, so both ends on the screen put every pixel between on it.
     if (offset < low || last_offset > high) return; // cannot happen: the stretch was solved so
-    const std::int64_t width = screen_->width;
+    const std::int64_t width = framebuffer_->width;
     // Where pixel j lies in the screen, and how that moves with j and with the offset.
     std::int64_t at, along_step, across_step;
     if (x_major) {
@@ -81,7 +81,7 @@ void Painter::line(Point from, Point to, Colour colour) {
         along_step = step_y * width;
         across_step = 1;
     }
-    Colour* const pixels = screen_->pixels.data();
+    Colour* const pixels = framebuffer_->pixels.data();
     for (std::int64_t j = first; j <= last; ++j) {
         pixels[at] = colour;
         at += along_step;

@@ -1,12 +1,13 @@
 #pragma once
-// The painter under the machine's statements: it draws in whole pixels on a screen it is lent,
-// which outlives it. Every figure is cut off at the screen's edges, once, where it starts; and
-// every drawing notes that the screen has changed, so that the machine knows when to show it.
+// The painter under the machine's statements: it draws in whole pixels on a framebuffer it is
+// lent, which outlives it. Every figure is cut off at the screen's edges, once, where it starts;
+// and every drawing notes that the framebuffer has changed, so that the machine knows when to
+// show it.
 
+#include "screen/framebuffer.h"
 #include "screen/modes.h"
 #include "screen/painter/fill.h"
 #include "screen/painter/geometry.h"
-#include "screen/screen.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,15 +33,16 @@ struct RingArc {
 
 class Painter {
   public:
-    // Draws on `screen` as it stands; everything on it counts as not yet shown.
-    explicit Painter(Screen& screen) : screen_(&screen) {}
+    // Draws on `framebuffer` as it stands; everything on it counts as not yet shown.
+    explicit Painter(Framebuffer& framebuffer) : framebuffer_(&framebuffer) {}
     // Where `other` stands (what it has drawn and not shown), drawing on `onto`.
-    Painter(const Painter& other, Screen& onto) : screen_(&onto), changed_(other.changed_) {}
+    Painter(const Painter& other, Framebuffer& onto)
+        : framebuffer_(&onto), changed_(other.changed_) {}
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    const Screen& screen() const { return *screen_; }
-    Rect bounds() const { return {0, 0, screen_->width - 1, screen_->height - 1}; }
+    const Framebuffer& framebuffer() const { return *framebuffer_; }
+    Rect bounds() const { return {0, 0, framebuffer_->width - 1, framebuffer_->height - 1}; }
 
     // A blank screen in this mode.
     void switch_mode(const ScreenMode& mode);
@@ -48,9 +50,9 @@ class Painter {
 
     void pixel(Point at, Colour colour) {
         if (!bounds().contains(at)) return;
-        screen_->at(at.x, at.y) = colour;
+        framebuffer_->at(at.x, at.y) = colour;
         changed_ = true;
-        screen_->drawn.add(at.y);
+        framebuffer_->drawn.add(at.y);
     }
     // A line runs from its left end. Pixel j along the longer axis (j = 0 .. long) is offset
     // floor(j * short / long + 3/4) along the shorter one, stepping toward the other end.
@@ -62,7 +64,7 @@ class Painter {
         mark_changed(on_screen.top, on_screen.bottom);
         const auto width = static_cast<std::size_t>(on_screen.width());
         for (int y = on_screen.top; y <= on_screen.bottom; ++y)
-            std::memset(screen_->row(y) + on_screen.left, colour, width);
+            std::memset(framebuffer_->row(y) + on_screen.left, colour, width);
     }
     // The midpoint circle's ring round `centre`, or the arc of it.
     void ring(Point centre, std::int64_t radius, RingScale scale, const std::optional<RingArc>& arc,
@@ -88,7 +90,7 @@ class Painter {
     bool changed() const { return changed_; }
     void shown() {
         changed_ = false;
-        screen_->drawn = {};
+        framebuffer_->drawn = {};
     }
 
   private:
@@ -100,12 +102,13 @@ class Painter {
     void mark_changed(std::int64_t top, std::int64_t bottom) {
         changed_ = true;
         top = std::max<std::int64_t>(top, 0);
-        bottom = std::min<std::int64_t>(bottom, screen_->height - 1);
-        if (top <= bottom) screen_->drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
+        bottom = std::min<std::int64_t>(bottom, framebuffer_->height - 1);
+        if (top <= bottom)
+            framebuffer_->drawn.add({static_cast<int>(top), static_cast<int>(bottom)});
     }
-    void mark_all_changed() { mark_changed(0, screen_->height - 1); }
+    void mark_all_changed() { mark_changed(0, framebuffer_->height - 1); }
 
-    Screen* screen_;
+    Framebuffer* framebuffer_;
     bool changed_ = true;
     FillScratch fill_; // the span fill's visited bits and stack
 };

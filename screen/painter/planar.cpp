@@ -189,7 +189,7 @@ bool Painter::get(const Rect& rect, std::span<std::uint8_t> buffer) const {
     std::uint8_t* out = buffer.data() + HeaderBytes;
     for (int y = rect.top; y <= rect.bottom; ++y, out += Planes * plane_bytes) {
         std::fill_n(out, Planes * plane_bytes, std::uint8_t{0});
-        const Colour* pixels = screen_->row(y) + rect.left;
+        const Colour* pixels = framebuffer_->row(y) + rect.left;
         for (int i = 0; i < width; ++i) {
             const auto bit = static_cast<std::uint8_t>(0x80 >> (i % 8));
             const auto at = static_cast<std::size_t>(i / 8);
@@ -209,7 +209,8 @@ bool HasAvx2() {
 }
 
 // A buffer shorter than its header claims is refused whole rather than put in part.
-bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, PutWay way) {
+bool PutPicture(Framebuffer& framebuffer, Point at, std::span<const std::uint8_t> buffer,
+                PutWay way) {
     if (buffer.size() < HeaderBytes) return false;
     const int width = buffer[0] | buffer[1] << 8;
     const int height = buffer[2] | buffer[3] << 8;
@@ -218,7 +219,8 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
 
     // The part of the picture that lands on the screen, in the picture's own columns and rows.
     const Rect placed = Rect::sized(at, width, height);
-    const Rect on_screen = placed.intersected({0, 0, screen.width - 1, screen.height - 1});
+    const Rect on_screen =
+        placed.intersected({0, 0, framebuffer.width - 1, framebuffer.height - 1});
     if (on_screen.empty()) return false;
     const std::int64_t px = at.x, py = at.y;
     const std::int64_t first_x = on_screen.left - px, end_x = on_screen.right + 1 - px;
@@ -229,7 +231,7 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
     if (way == PutWay::Plain) {
         for (std::int64_t sy = first_y; sy < end_y; ++sy) {
             const std::uint8_t* row = rows + static_cast<std::size_t>(sy) * Planes * plane_bytes;
-            Colour* out = screen.row(static_cast<int>(py + sy));
+            Colour* out = framebuffer.row(static_cast<int>(py + sy));
             for (std::int64_t sx = first_x; sx < end_x; ++sx) {
                 const auto at_byte = static_cast<std::size_t>(sx / 8);
                 const int bit = 7 - static_cast<int>(sx % 8);
@@ -245,15 +247,15 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
     // The registers take whole rows: a picture cut at the left or right goes by the tables.
     if (way == PutWay::Avx2 && first_x == 0 && end_x == width && CpuHasAvx2()) {
         PutRowsAvx2(rows, buffer.data() + buffer.size(), width, first_y, end_y,
-                    screen.row(static_cast<int>(py + first_y)) + px, screen.width,
-                    screen.pixels.data() + screen.pixels.size());
+                    framebuffer.row(static_cast<int>(py + first_y)) + px, framebuffer.width,
+                    framebuffer.pixels.data() + framebuffer.pixels.size());
         return true;
     }
 #endif
     for (std::int64_t sy = first_y; sy < end_y; ++sy) {
         const PlaneRow planes(rows + static_cast<std::size_t>(sy) * Planes * plane_bytes,
                               plane_bytes);
-        Colour* row = screen.row(static_cast<int>(py + sy));
+        Colour* row = framebuffer.row(static_cast<int>(py + sy));
         // A group of eight cut by the picture's right edge or the screen's goes through a
         // little buffer; whole groups are stored straight.
         const auto put_part = [&](std::int64_t group) {
@@ -276,7 +278,7 @@ bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, 
 }
 
 void Painter::put(Point at, std::span<const std::uint8_t> picture) {
-    if (PutPicture(*screen_, at, picture, PutWay::Avx2))
+    if (PutPicture(*framebuffer_, at, picture, PutWay::Avx2))
         mark_changed(at.y, std::int64_t{at.y} + (picture[2] | picture[3] << 8) - 1);
 }
 

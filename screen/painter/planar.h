@@ -2,8 +2,8 @@
 // PUT's decoding of a planar picture into pixels, by each of its ways. The painter takes the
 // fastest; a test holds every way to the plain one.
 
+#include "screen/framebuffer.h"
 #include "screen/painter/geometry.h"
-#include "screen/screen.h"
 
 #include <cstdint>
 #include <span>
@@ -22,6 +22,7 @@ bool HasAvx2();
 
 // The picture in GET's layout, its top left at `at`, cut off at the screen's edges. False (and
 // nothing put) when the picture is shorter than its header says, empty, or off the screen.
-bool PutPicture(Screen& screen, Point at, std::span<const std::uint8_t> buffer, PutWay way);
+bool PutPicture(Framebuffer& framebuffer, Point at, std::span<const std::uint8_t> buffer,
+                PutWay way);
 
 } // namespace screen

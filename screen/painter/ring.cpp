@@ -194,7 +194,7 @@ void Painter::ring(Point centre, std::int64_t radius, RingScale scale,
     const Rect on_screen = bounds();
     // Held here, not read through the painter at every pixel: a pixel's write could be to
     // anything as far as the compiler knows, the painter's own fields too.
-    Screen& screen = *screen_;
+    Framebuffer& framebuffer = *framebuffer_;
     const Int per = ring.per_octant();
     const bool all_on_screen = cx - r >= on_screen.left && cy - r >= on_screen.top &&
                                cx + r <= on_screen.right && cy + r <= on_screen.bottom;
@@ -214,7 +214,7 @@ void Painter::ring(Point centre, std::int64_t radius, RingScale scale,
         for (Int j = s.first; j <= s.last; ++j) {
             const Offset p = at(j);
             const Point pixel{static_cast<int>(p.x), static_cast<int>(p.y)};
-            if (on_screen.contains(pixel)) screen.at(pixel.x, pixel.y) = colour;
+            if (on_screen.contains(pixel)) framebuffer.at(pixel.x, pixel.y) = colour;
             if (j == s.first) first_row = p.y;
             last_row = p.y;
         }

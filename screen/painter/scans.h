@@ -3,7 +3,7 @@
 // for a bit, in a row of bits, 64 at a time. Each stands beside its plain reference (in
 // namespace plain), one pixel or one bit at a time, and a test holds the two equal.
 
-#include "screen/screen.h"
+#include "screen/framebuffer.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 #pragma once
-// The screen itself: one byte a pixel, a colour index 0..15, in either of the two modes.
+// The framebuffer: one byte a pixel, a colour index 0..15, in either of the two modes.
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@ using Colour = std::uint8_t;
 inline constexpr int MaxWidth = 640;
 inline constexpr int MaxHeight = 480;
 
-// Rows top to bottom of a screen; none when bottom < top, as it starts.
+// Rows top to bottom of a framebuffer; none when bottom < top, as it starts.
 struct RowSpan {
     int top = MaxHeight, bottom = -1;
     bool empty() const { return bottom < top; }
@@ -22,12 +22,12 @@ struct RowSpan {
     }
 };
 
-struct Screen {
+struct Framebuffer {
     int mode = 12; // 12: 640x480, 7: 320x200
     int width = 640;
     int height = 480;
     std::array<Colour, MaxWidth * MaxHeight> pixels{};
-    // The rows drawn on since the screen was last shown; a screen made by hand counts as drawn
+    // The rows drawn on since the framebuffer was last shown; one made by hand counts as drawn
     // all over. A window need look no further for what changed.
     RowSpan drawn{0, MaxHeight - 1};
 
