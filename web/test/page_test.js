@@ -1209,8 +1209,10 @@ test('a processor four times slower keeps the dice and the slides at their pace'
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
   try {
-    const normal = await measurePace(browser, origin, 1);
-    const slow = await measurePace(browser, origin, 4, touch.reads);
+    // Both at once, each page in a context of its own: the page at full speed keeps a
+    // processor busy for a few per cent of its time.
+    const [normal, slow] = await Promise.all([measurePace(browser, origin, 1),
+                                              measurePace(browser, origin, 4, touch.reads)]);
     console.log(`# pace: first picture after ${normal.firstPaintMs.toFixed(0)} ms ` +
                 `(${slow.firstPaintMs.toFixed(0)} ms at 4x slower); slides ` +
                 normal.slides.map((s) => `${s.seconds.toFixed(2)} s/${s.pictures}`).join(', ') +
