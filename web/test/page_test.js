@@ -743,6 +743,17 @@ async function installableAndOffline(t) {
 // box, and a blend between two colours lies next to one of them (one smooth step of less than
 // twice leaves at most two blended pixels across an edge), but for a few at corners and thin
 // strokes; the browser's own smoothing from the screen's size blurs edges far wider.
+// The cases of a test that each open a page and wait out the title: a lane for every two
+// processors, so that on two cores they take their turns as before and a dozen pages at once
+// do not miss their time limits.
+const Lanes = Math.max(1, Math.floor((os.availableParallelism?.() ?? os.cpus().length) / 2));
+async function inLanes(items, run) {
+  const next = items.entries();
+  await Promise.all(Array.from({length: Math.min(Lanes, items.length)}, async () => {
+    for (const [, item] of next) await run(item);
+  }));
+}
+
 async function evenPixels(t) {
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
@@ -754,7 +765,7 @@ async function evenPixels(t) {
       {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true, whole: null},
       {viewport: {width: 1024, height: 768}, deviceScaleFactor: 2, hasTouch: true, isMobile: true, whole: null},
     ];
-    for (const {whole, ...options} of cases) {
+    await inLanes(cases, async ({whole, ...options}) => {
       const what = `${options.viewport.width}x${options.viewport.height} at ${options.deviceScaleFactor}x`;
       const {context, page, errors} = await openPage(browser, origin, options);
       await waitForRead(page);
@@ -816,7 +827,7 @@ async function evenPixels(t) {
                      `${what}: ${seen.looseBlends} loose blends in a thousand`);
       assert.deepEqual(errors, [], what);
       await context.close();
-    }
+    });
   } finally {
     await browser.close();
     server.kill();
@@ -829,8 +840,8 @@ async function helpWraps(t) {
   const {server, origin} = await startServer(pageDir);
   const browser = await chromium.launch({executablePath: chromiumPath});
   try {
-    for (const viewport of [{width: 1280, height: 720}, {width: 1024, height: 768},
-                            {width: 640, height: 360}, {width: 360, height: 640}]) {
+    await inLanes([{width: 1280, height: 720}, {width: 1024, height: 768},
+                   {width: 640, height: 360}, {width: 360, height: 640}], async (viewport) => {
       const what = `${viewport.width}x${viewport.height}`;
       const {context, page, errors} = await openPage(browser, origin, {viewport});
       await waitForRead(page);
@@ -849,7 +860,7 @@ async function helpWraps(t) {
       assert.ok(help.button >= 44, `${what}: the button ${help.button} px high`);
       assert.deepEqual(errors, [], what);
       await context.close();
-    }
+    });
   } finally {
     await browser.close();
     server.kill();
@@ -984,7 +995,7 @@ async function pageSeeds(t) {
       ['0x10', false], ['1e-400', true], ['%2B5', true], ['5.', true], ['.5', true],
       ['12345678901234567890123', true],
     ];
-    for (const [seed, plays] of cases) {
+    await inLanes(cases, async ([seed, plays]) => {
       const {context, page, errors} = await openPage(browser, origin, {viewport: {width: 800, height: 600}},
                                                      null, `?seed=${seed}`);
       if (plays) {
@@ -997,7 +1008,7 @@ async function pageSeeds(t) {
       }
       assert.deepEqual(errors, [], seed);
       await context.close();
-    }
+    });
   } finally {
     await browser.close();
     server.kill();
@@ -1113,11 +1124,13 @@ async function cachedAndOffline(t) {
       assert.deepEqual(names.sort(), [`dice-race /a/ ${build}`, `dice-race /b/ ${build.split('').reverse().join('')}`]);
       server.close();
       await context.setOffline(true);
-      for (const where of ['/a/', '/b/']) {
-        await page.goto(`${origin}${where}?seed=${Seed}`);
-        await waitForRead(page);
-        assert.equal(await page.evaluate(() => diceRace.runs), 1, where);
-      }
+      // The first in the page that visited them, the second in a tab of its own.
+      await inLanes([['/a/', page], ['/b/', null]], async ([where, tab]) => {
+        tab ??= await context.newPage();
+        await tab.goto(`${origin}${where}?seed=${Seed}`);
+        await waitForRead(tab);
+        assert.equal(await tab.evaluate(() => diceRace.runs), 1, where);
+      });
     });
     await context.close();
   } finally {
