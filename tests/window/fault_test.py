@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, Skip, arguments,  # noqa: E402
-                         find_window, run_script, run_replay, spawn, wait_for_picture,
+                         find_window, lanes, run_script, run_replay, spawn, wait_for_picture,
                          wait_title_wait)
 from window_test import game_in_x as window_game_in_x  # noqa: E402
 
@@ -196,8 +196,9 @@ def case_flood_then_end(args):
     """100,000 keys typed while the game is held still, then a close or a signal as soon as it
     runs again: it ends within a second, with status 0, whatever waits behind the keys. Held
     still while it waits for a key, or while it takes a stream of keys (in the middle of SDL's
-    pump, which then reads the flood itself). The rows' games start at once, each in an X
-    server of its own, and then take their turns at the keys and the end, which are timed."""
+    pump, which then reads the flood itself). The rows' games start at once (in lanes), each
+    in an X server of its own, and then take their turns at the keys and the end, which are
+    timed."""
     if not ctypes.util.find_library("Xtst"):
         raise Skip("no X test extension library (libXtst) to type with")
     rows = [(what, how, False) for what, how in ENDINGS] + [("a close", "close", True)]
@@ -233,7 +234,7 @@ def case_flood_then_end(args):
                 raise Failure(f"{what}: expected status 0 within a second")
 
     with tempfile.TemporaryDirectory() as workdir:
-        with concurrent.futures.ThreadPoolExecutor(len(rows)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(lanes(len(rows))) as pool:
             runs = [pool.submit(row, *row_of, os.path.join(workdir, str(i)))
                     for i, row_of in enumerate(rows)]
             for run in runs:

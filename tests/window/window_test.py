@@ -58,6 +58,12 @@ def spawn(command, **kwargs):
     return subprocess.Popen(command, process_group=0, **kwargs)
 
 
+def lanes(games):
+    """How many of a case's games start at once: one for every two processors the test may
+    use, so that on two cores they take their turns, as a test beside them needs."""
+    return max(1, min(games, len(os.sched_getaffinity(0)) // 2))
+
+
 class Display:
     """An Xvfb of our own, on a free display number."""
 
@@ -505,8 +511,8 @@ def case_title_length(args):
     with tempfile.TemporaryDirectory() as workdir:
         shots, _, _, _ = run_replay(args.replay, [""], workdir)
         expected = Picture.load(shots[0])
-        # Both at once, each in an X server of its own: the small one costs next to nothing.
-        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        # Both at once where there are processors enough, each in an X server of its own.
+        with concurrent.futures.ThreadPoolExecutor(lanes(2)) as pool:
             runs = [pool.submit(title_length, args, os.path.join(workdir, name), desktop, expected)
                     for name, desktop in (("small", (1024, 768)), ("large", (7680, 4320)))]
             (small, _, _), (large, width, height) = (run.result() for run in runs)

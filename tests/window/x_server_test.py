@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import (Display, Failure, Game, Picture, RowReader, Skip, arguments,  # noqa: E402
-                         find_window, game_in_x, resident_mb, run_replay,
+                         find_window, game_in_x, lanes, resident_mb, run_replay,
                          run_script, spawn)
 
 
@@ -156,7 +156,7 @@ def case_foreign_memory(args):
 def case_without_opengl(args):
     """Where OpenGL cannot be had, the game starts anyway, on the processor, with at most one
     line: its address space limited, OpenGL asked to go through the server, or no driver. The
-    rows at once, each in an X server of its own."""
+    rows at once (in lanes), each in an X server of its own."""
     rows = [("address space 1 GB", {}, 1 << 30),
             ("address space 200 MB", {}, 200 << 20),
             ("indirect OpenGL", {"LIBGL_ALWAYS_INDIRECT": "1"}, None),
@@ -190,7 +190,7 @@ def case_without_opengl(args):
 
     with tempfile.TemporaryDirectory() as workdir:
         expected = title_wait(args, workdir)
-        with concurrent.futures.ThreadPoolExecutor(len(rows)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(lanes(len(rows))) as pool:
             for run in [pool.submit(start, row, expected, workdir) for row in rows]:
                 run.result()
 
