@@ -231,9 +231,13 @@ class Picture:
         i = (y * self.width + x) * 3
         return self.rgb[i:i + 3]
 
-    def scaled_down(self, width, height):
+    def rows(self, ys):
+        return b"".join(self.rgb[y * self.width * 3:(y + 1) * self.width * 3] for y in ys)
+
+    def scaled_down(self, width, height, rows=None):
         """The screen of width x height seen in this window: the centre of every screen pixel
-        in the 4:3 viewport. None when the black bars around the viewport are not black."""
+        in the 4:3 viewport (of these of its rows only, if given). None when the black bars
+        around the viewport are not black."""
         vw = min(self.width, self.height * 4 // 3)
         vh = vw * 3 // 4
         vx, vy = (self.width - vw) // 2, (self.height - vh) // 2
@@ -242,12 +246,13 @@ class Picture:
                 return None
         xs = [vx + (2 * sx + 1) * vw // (2 * width) for sx in range(width)]
         out = bytearray()
-        for sy in range(height):
+        rows = range(height) if rows is None else rows
+        for sy in rows:
             y = vy + (2 * sy + 1) * vh // (2 * height)
             row = self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
             for x in xs:
                 out += row[x * 3:x * 3 + 3]
-        return Picture(width, height, bytes(out))
+        return Picture(width, len(rows), bytes(out))
 
     def within_neighbours(self, other):
         """Every channel of every pixel lies within the range of the other picture's 3x3
@@ -280,14 +285,22 @@ def wait_for_picture(game, expected, what, timeout=40, exact=True):
     each pixel may be blended with its neighbours, as a scale that is no whole factor does at
     the edges between pixels."""
     deadline = time.monotonic() + timeout * time_scale()
-    seen = None
+    # Every eighth row first: while the picture is still on its way, they tell so at an eighth
+    # of the cost of the whole, which keeps a waiting test light beside the others.
+    sample = range(0, expected.height, 8)
+    wanted = expected.rows(sample)
+    shot = None
     while time.monotonic() < deadline:
         if game.process.poll() is not None:
             raise Failure(f"{what}: the game ended (status {game.process.returncode})")
-        seen = game.screenshot().scaled_down(expected.width, expected.height)
-        if seen and (seen.rgb == expected.rgb or (not exact and seen.within_neighbours(expected))):
-            return
+        shot = game.screenshot()
+        few = shot.scaled_down(expected.width, expected.height, sample) if exact else None
+        if not exact or (few and few.rgb == wanted):
+            seen = shot.scaled_down(expected.width, expected.height)
+            if seen and (seen.rgb == expected.rgb or (not exact and seen.within_neighbours(expected))):
+                return
         time.sleep(0.1)
+    seen = shot.scaled_down(expected.width, expected.height) if shot else None
     if seen and os.environ.get("DICE_RACE_WINDOW_KEEP"):
         keep = os.environ["DICE_RACE_WINDOW_KEEP"]
         for name, picture in (("seen", seen), ("expected", expected)):
