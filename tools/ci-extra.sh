@@ -19,7 +19,7 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$jobs" >/dev/null
 
 step "the test suite under the sanitizers"
-ctest --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$((jobs < 4 ? 4 : jobs))" # at least four, as ./dev test runs them
 
 # In the plain build, where a game takes a millisecond or so; the suite above has already played
 # fifty of them under the sanitizers (Soak.FiftyRandomGamesKeepEveryRule).
