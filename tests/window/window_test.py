@@ -150,8 +150,10 @@ class Game:
                 self.process.send_signal(signal.SIGCONT)
         else:
             # xdotool types a letter that the keyboard map lacks (ą, ž) by mapping a spare key
-            # to it for a moment, which the game must see while it lasts.
-            self.display.run("xdotool", "type", "--delay", "60", text)
+            # to it for a moment, which the game must see while it lasts: longer where the
+            # build is slower, or a letter is lost and the picture never comes.
+            delay = str(round(60 * time_scale()))
+            self.display.run("xdotool", "type", "--delay", delay, text)
 
     def screenshot(self):
         return Picture.read(self.display.run("import", "-window", self.window, "-depth", "8", "ppm:-"))
@@ -367,6 +369,7 @@ def case_pictures(args, steps):
         with game_in_x(args, workdir) as game:
             for i, shot in enumerate(shots):
                 wait_for_picture(game, Picture.load(shot), f"read {os.path.basename(shot)}")
+                print(f"read {os.path.basename(shot)} matches")
                 if i < len(steps):
                     game.type(steps[i])
             if end == "END":
