@@ -162,14 +162,14 @@ def case_without_opengl(args):
             ("indirect OpenGL", {"LIBGL_ALWAYS_INDIRECT": "1"}, None),
             ("no OpenGL driver", {"LIBGL_DRIVERS_PATH": "/nonexistent"}, None)]
 
-    def start(row, expected, workdir):
+    def start(number, row, expected, workdir):
         what, env, limit = row
         display = Display()
         game = None
         try:
             game = Game.__new__(Game)
             game.display = display
-            game.stderr = open(os.path.join(workdir, f"stderr-{rows.index(row)}.txt"), "w+")
+            game.stderr = open(os.path.join(workdir, f"stderr-{number}.txt"), "w+")
             # prlimit sets the limit and becomes the game, so the process is the game's.
             limited = ["prlimit", f"--as={limit}"] if limit else []
             game.process = spawn(
@@ -191,7 +191,8 @@ def case_without_opengl(args):
     with tempfile.TemporaryDirectory() as workdir:
         expected = title_wait(args, workdir)
         with concurrent.futures.ThreadPoolExecutor(lanes(len(rows))) as pool:
-            for run in [pool.submit(start, row, expected, workdir) for row in rows]:
+            runs = [pool.submit(start, i, row, expected, workdir) for i, row in enumerate(rows)]
+            for run in runs:
                 run.result()
 
 
